@@ -1,0 +1,3 @@
+#include "Support/Logging.h"
+
+Q_LOGGING_CATEGORY(lcDaduzed, "daduzed")

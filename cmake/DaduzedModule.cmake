@@ -1,0 +1,30 @@
+# daduzed_add_module(<Name> [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [RESOURCES ...])
+# A static library from every .cpp/.h below the calling folder.
+function(daduzed_add_module name)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  target_precompile_headers(${name} PRIVATE
+    <QtCore/QString> <QtCore/QList> <QtCore/QByteArray> <QtCore/QJsonObject> <QtCore/QJsonArray>
+    <QtCore/QUrl> <QtCore/QUuid> <optional> <variant> <vector> <memory> <functional>)
+endfunction()
+
+# daduzed_add_tests(<Name> LIBS ...): one GoogleTest executable from every .cpp below the calling folder,
+# with the shared test kit and its main.
+function(daduzed_add_tests name)
+  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER sources EXCLUDE REGEX "/Kit/")
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE TestKit TestKitMain ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <QtCore/QString> <QtCore/QByteArray> <QtCore/QList>)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;QT_LOGGING_RULES=qt.qpa.*=false"
+      TIMEOUT 300)
+endfunction()
