@@ -10,17 +10,21 @@ namespace Domain {
 using namespace Support::Json;
 
 namespace {
-const QStringList alignmentNames{"leading", "center", "trailing"};
+const QStringList& alignmentNames()
+{
+    static const QStringList names{"leading", "center", "trailing"};
+    return names;
 }
+} // namespace
 
 QString rawValue(CaptionAlignment alignment)
 {
-    return alignmentNames.at(int(alignment));
+    return alignmentNames().at(int(alignment));
 }
 
 std::optional<CaptionAlignment> captionAlignmentFromRawValue(QStringView text)
 {
-    const qsizetype index = alignmentNames.indexOf(text);
+    const qsizetype index = alignmentNames().indexOf(text);
     if (index < 0)
         return std::nullopt;
     return CaptionAlignment(index);
@@ -67,7 +71,7 @@ TextStyle TextStyle::fromJson(const QJsonValue& value)
                      required<double>(o, "size"),
                      requiredWith(o, "fill", RGBAColor::fromJson),
                      optionalWith(o, "outline", RGBAColor::fromJson),
-                     CaptionAlignment(caseNamed(requiredValue(o, "alignment"), alignmentNames, "alignment")),
+                     CaptionAlignment(caseNamed(requiredValue(o, "alignment"), alignmentNames(), "alignment")),
                      required<bool>(o, "allCaps")};
 }
 
