@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+namespace Platform {
+
+// The bundle's information keys and the deployment settings, from the JSON file the build writes (see the
+// DADUZED_* cache variables in Platform/CMakeLists.txt). Each value can be replaced by an environment variable.
+// Absent values and values that are not texts read as absent. The source holds no key or host of a real
+// deployment: a build without them has none.
+class BundleInfo {
+public:
+    static inline const QString shortVersionKey = QStringLiteral("CFBundleShortVersionString");
+    static inline const QString versionKey = QStringLiteral("CFBundleVersion");
+    static inline const QString gifServiceAPIKeyKey = QStringLiteral("GiphyAPIKey");
+    // The API server: "https://host[:port]", a bare host (https is meant), or http to a loopback address.
+    static inline const QString apiServerKey = QStringLiteral("DaduzedAPIServer");
+    // The web hosts of shared links, separated by commas; the first one is used to build links.
+    static inline const QString shareHostsKey = QStringLiteral("DaduzedShareHosts");
+    // The GIF service's API host, in the same forms as the API server.
+    static inline const QString gifServiceHostKey = QStringLiteral("DaduzedGIFServiceHost");
+
+    // The build's file (compiled in as a resource) with the process environment laid over it.
+    static const BundleInfo& main();
+    // From the bytes of a JSON object and an environment.
+    static BundleInfo fromJson(const QByteArray& json,
+                               const QProcessEnvironment& environment = QProcessEnvironment());
+
+    // The environment variable that replaces a key: DADUZED_SHORT_VERSION, DADUZED_BUNDLE_VERSION,
+    // DADUZED_GIF_SERVICE_KEY, DADUZED_API_SERVER, DADUZED_SHARE_HOSTS, DADUZED_GIF_SERVICE_HOST, and
+    // "DADUZED_INFO_" + the key for any other key.
+    static QString environmentVariable(const QString& key);
+
+    std::optional<QString> text(const QString& key) const;
+
+    // The deployment settings, checked: none when absent or not an acceptable server URL.
+    std::optional<QUrl> apiServer() const;
+    QStringList shareHosts() const;
+    std::optional<QUrl> gifServiceHost() const;
+
+    // A server URL from the forms described above: https with a host, or http to a loopback address, with no
+    // user information, query or fragment. None otherwise.
+    static std::optional<QUrl> serverURL(const QString& text);
+
+private:
+    QJsonObject m_values;
+    QProcessEnvironment m_environment;
+};
+
+} // namespace Platform

@@ -1,0 +1,66 @@
+#include "Platform/BundleInfo.h"
+
+#include <gtest/gtest.h>
+
+using namespace Platform;
+
+TEST(BundleInfo, TextsFromTheFileAndTheEnvironment)
+{
+    QProcessEnvironment environment;
+    environment.insert("DADUZED_GIF_SERVICE_KEY", "from-env");
+    environment.insert("DADUZED_INFO_Custom", "custom");
+    const BundleInfo info = BundleInfo::fromJson(
+        R"({"CFBundleShortVersionString": "2.3", "CFBundleVersion": 7, "GiphyAPIKey": "from-file",
+            "Custom": "file", "Null": null})",
+        environment);
+    EXPECT_EQ(info.text(BundleInfo::shortVersionKey), QString("2.3"));
+    EXPECT_EQ(info.text(BundleInfo::versionKey), std::nullopt) << "not a text";
+    EXPECT_EQ(info.text(BundleInfo::gifServiceAPIKeyKey), QString("from-env"));
+    EXPECT_EQ(info.text("Custom"), QString("custom"));
+    EXPECT_EQ(info.text("Null"), std::nullopt);
+    EXPECT_EQ(info.text("Missing"), std::nullopt);
+    EXPECT_EQ(BundleInfo::fromJson("not json").text(BundleInfo::shortVersionKey), std::nullopt);
+}
+
+TEST(BundleInfo, DeploymentSettingsAcceptOnlySafeServers)
+{
+    struct Case {
+        const char* text;
+        const char* url; // empty: refused
+    };
+    const Case cases[] = {
+        {"api.example.com", "https://api.example.com"},
+        {"https://api.example.com:8443", "https://api.example.com:8443"},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"http://localhost", "http://localhost"},
+        {"http://api.example.com", ""},
+        {"ftp://api.example.com", ""},
+        {"https://user:pw@api.example.com", ""},
+        {"https://api.example.com/?q=1", ""},
+        {"", ""},
+        {"https://", ""},
+    };
+    for (const Case& c : cases) {
+        const auto url = BundleInfo::serverURL(c.text);
+        if (*c.url)
+            EXPECT_EQ(url, QUrl(c.url)) << c.text;
+        else
+            EXPECT_EQ(url, std::nullopt) << c.text;
+    }
+
+    QProcessEnvironment environment;
+    environment.insert("DADUZED_API_SERVER", "http://127.0.0.1:9000");
+    environment.insert("DADUZED_SHARE_HOSTS", "share.example.com, WWW.Example.com,bad/host,:1,");
+    const BundleInfo info = BundleInfo::fromJson(R"({"DaduzedGIFServiceHost": "gifs.example.com"})", environment);
+    EXPECT_EQ(info.apiServer(), QUrl("http://127.0.0.1:9000"));
+    EXPECT_EQ(info.shareHosts(), (QStringList{"share.example.com", "www.example.com"}));
+    EXPECT_EQ(info.gifServiceHost(), QUrl("https://gifs.example.com"));
+    EXPECT_EQ(BundleInfo::fromJson("{}").apiServer(), std::nullopt);
+}
+
+TEST(BundleInfo, TheBuildWritesTheVersion)
+{
+    const auto version = BundleInfo::main().text(BundleInfo::shortVersionKey);
+    ASSERT_TRUE(version);
+    EXPECT_FALSE(version->isEmpty());
+}
