@@ -23,23 +23,27 @@ QString assetPath(const QUrl& folder, const QString& name)
     return *path;
 }
 
+// The work lambdas are named: GCC 12 destroys a capturing lambda written inside a co_await expression twice.
+
 // Replaces the file as a whole: readers never see a half-written one.
 Support::Task<void> writeFile(QString path, QByteArray bytes)
 {
-    const bool written = co_await QtConcurrent::run([path, bytes] {
+    const auto write = [path, bytes] {
         QSaveFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    });
+    };
+    const bool written = co_await QtConcurrent::run(write);
     if (!written)
         throw AssetFileError(AssetFileError::Kind::cannotWrite, path);
 }
 
 Support::Task<void> copyFile(QString source, QString destination)
 {
-    const bool copied = co_await QtConcurrent::run([source, destination] {
+    const auto copy = [source, destination] {
         QFile::remove(destination); // a failed removal shows in the copy
         return QFile::copy(source, destination);
-    });
+    };
+    const bool copied = co_await QtConcurrent::run(copy);
     if (!copied)
         throw AssetFileError(AssetFileError::Kind::cannotCopy, destination);
 }

@@ -65,7 +65,9 @@ Support::Task<TemplatePage> TemplateUseCasesImpl::search(TemplateKind kind, QStr
     // The library search has a single page.
     if (page != 0)
         co_return TemplatePage::empty();
-    co_return TemplatePage{co_await repository->searchLibrary(trimmed, cancel), false};
+    // Awaited on its own: GCC 12 mishandles a co_await inside a braced initialiser.
+    QList<Template> found = co_await repository->searchLibrary(trimmed, cancel);
+    co_return TemplatePage{std::move(found), false};
 }
 
 Support::Task<QList<Template>> TemplateUseCasesImpl::promoted(Cancel cancel)
