@@ -16,7 +16,7 @@ struct AssetFiles {
     static std::optional<QString> path(const QUrl& folder, const QString& name);
 };
 
-// Writing or copying a file into an assets folder failed.
+// A file of an assets folder could not be named, written or copied.
 class AssetFileError : public Support::Error {
 public:
     enum class Kind { notPlainName, cannotWrite, cannotCopy };

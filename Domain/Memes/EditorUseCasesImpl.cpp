@@ -105,6 +105,12 @@ Support::Task<PreparedMedia> EditorUseCasesImpl::prepareMedia(MemeDocument docum
 {
     const auto media = m_media;
     const QUrl assets = m_drafts->assetsDirectory(document.id);
+    // A stored document's file name comes from outside: one that leaves the assets folder names no file.
+    const auto* photo = document.background.asPhoto();
+    const auto* video = document.background.asVideo();
+    const QString fileName = photo ? photo->fileName : video ? video->fileName : QString();
+    if ((photo || video) && !AssetFiles::isPlainName(fileName))
+        throw AssetFileError(AssetFileError::Kind::notPlainName, fileName);
     co_return co_await media->prepare(document.background, assets, cancel);
 }
 

@@ -213,6 +213,13 @@ TEST_F(EditorUseCasesTest, PreparingMediaAndImportingImages)
     EXPECT_EQ(media->calls[0].first, d.background);
     EXPECT_EQ(media->calls[0].second, editor.assetsDirectory(d));
 
+    for (const MemeBackground& outside : {MemeBackground::photo("../../secret.jpg"), MemeBackground::video("/etc/x.mov")}) {
+        MemeDocument stored = d;
+        stored.background = outside;
+        EXPECT_THROW(runSync(editor.prepareMedia(stored)), AssetFileError);
+    }
+    EXPECT_EQ(media->calls.size(), 1);
+
     const QString name = runSync(editor.importImage("jpeg bytes", d));
     EXPECT_EQ(name.size(), 46);
     EXPECT_TRUE(name.startsWith("layer-"));
