@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace DesignSystem {
+
+// The display preferences the screens follow: appearance (light or dark), reduce motion and the text size.
+// One object per QML engine (QML: the singleton DSSettings); a program or a test passes its own to
+// DesignSystem::install and switches it at will.
+class DisplaySettings : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(DSSettings)
+    QML_SINGLETON
+    Q_PROPERTY(ColorScheme colorScheme READ colorScheme WRITE setColorScheme NOTIFY colorSchemeChanged)
+    Q_PROPERTY(bool dark READ isDark NOTIFY colorSchemeChanged)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
+    Q_PROPERTY(double textScale READ textScale WRITE setTextScale NOTIFY textScaleChanged)
+
+public:
+    enum ColorScheme { Unspecified, Light, Dark };
+    Q_ENUM(ColorScheme)
+
+    explicit DisplaySettings(QObject* parent = nullptr);
+
+    ColorScheme colorScheme() const { return m_colorScheme; }
+    void setColorScheme(ColorScheme scheme);
+    // Only Dark is dark; an unspecified appearance looks light.
+    bool isDark() const { return m_colorScheme == Dark; }
+
+    bool reduceMotion() const { return m_reduceMotion; }
+    void setReduceMotion(bool on);
+
+    // The user's text size as a factor of the standard size (1). Values of 0 or less read as 1.
+    double textScale() const { return m_textScale; }
+    void setTextScale(double scale);
+
+    static DisplaySettings* create(QQmlEngine* engine, QJSEngine*);
+
+Q_SIGNALS:
+    void colorSchemeChanged();
+    void reduceMotionChanged();
+    void textScaleChanged();
+
+private:
+    ColorScheme m_colorScheme = Light;
+    bool m_reduceMotion = false;
+    double m_textScale = 1;
+};
+
+} // namespace DesignSystem

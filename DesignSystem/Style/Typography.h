@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace DesignSystem {
+
+// How one text style is drawn: the text style it scales with (or a fixed size), its design and its weight.
+struct FontStyle {
+    enum class TextStyle { LargeTitle, Title, Title2, Headline, Body, Callout, Caption, Fixed };
+    enum class Design { Default, Rounded };
+    // Default is the text style's own weight.
+    enum class Weight { Default, Regular, Medium, Semibold, Bold, Heavy };
+
+    TextStyle textStyle = TextStyle::Body;
+    Design design = Design::Default;
+    Weight weight = Weight::Default;
+    double fixedSize = 0; // points, for TextStyle::Fixed only
+
+    // Text styles follow the user's text size; a fixed size never does.
+    bool scalesWithTextSize() const { return textStyle != TextStyle::Fixed; }
+    // The size in points for a text-size factor (1 is the standard size).
+    double pointSize(double textScale = 1) const;
+    QFont::Weight qtWeight() const;
+    QFont font(double textScale = 1) const;
+
+    bool operator==(const FontStyle&) const = default;
+};
+
+namespace Typography {
+
+FontStyle largeTitle();
+FontStyle title(); // the title-2 style
+FontStyle headline();
+FontStyle body();
+FontStyle callout();
+FontStyle caption();
+FontStyle heroTitle(double size);
+
+// The family that stands for the system font's rounded design (bundled with the module).
+QString roundedFamily();
+
+} // namespace Typography
+
+} // namespace DesignSystem
