@@ -70,9 +70,8 @@ std::optional<DeepLink> DeepLink::forKind(NotificationKind kind, const std::opti
                                           const std::optional<QString>& memeId,
                                           const std::optional<QString>& commentId, const QString& text)
 {
-    std::optional<QString> contentId = rawContentId;
-    if (contentId && (contentId->isEmpty() || *contentId == u"0"))
-        contentId.reset();
+    const bool usable = rawContentId && !rawContentId->isEmpty() && *rawContentId != u"0";
+    const std::optional<QString> contentId = usable ? rawContentId : std::nullopt;
 
     using K = NotificationKind;
     switch (kind) {
