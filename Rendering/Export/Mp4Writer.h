@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Support/Async/Task.h"
+
+#include <QImage>
+#include <QList>
+#include <QUrl>
+
+namespace Rendering {
+
+// Writes an H.264 MP4 (High profile, yuv420p, BT.709, moov atom first) of `width` × `height` pixels (whole
+// even numbers) at the local file `file`, replacing any file there. The frames, each shown for its delay in
+// seconds and scaled to the whole picture, repeat as a whole until they last at least max(seconds, 3) seconds,
+// but no frame starts at or after 30 seconds; the video ends where the last frame ends.
+// Runs on the thread pool. Throws RenderingError::cannotEncode: "mp4 input" when the encoder cannot be set up,
+// "pixel buffer" when a frame cannot be converted, the encoder's or muxer's error text (or "mp4") otherwise.
+Support::Task<void> writeMP4(QList<QImage> frames, QList<double> delays, QUrl file, double width, double height,
+                             double seconds);
+
+// The same work, synchronously on the calling thread.
+void encodeMP4(const QList<QImage>& frames, const QList<double>& delays, const QUrl& file, double width,
+               double height, double seconds);
+
+} // namespace Rendering

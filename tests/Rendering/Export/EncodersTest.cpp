@@ -1,0 +1,265 @@
+#include "Rendering/Export/GifWriter.h"
+#include "Rendering/Export/JpegWriter.h"
+#include "Rendering/Export/Mp4Writer.h"
+#include "Rendering/RenderingError.h"
+
+#include "Rendering/QtPrinters.h"
+#include "Support/Kit/RunSync.h"
+#include "Support/Kit/TemporaryFolder.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+using namespace Rendering;
+
+namespace {
+
+QImage solid(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return image;
+}
+
+QList<QImage> frames(int count, QSize size = {64, 48})
+{
+    QList<QImage> result;
+    for (int i = 0; i < count; ++i)
+        result.append(solid(size, QColor::fromHsv((i * 37) % 360, 200, 220)));
+    return result;
+}
+
+template<typename F>
+void expectEncodeFailure(F&& f, const QString& text)
+{
+    try {
+        f();
+        ADD_FAILURE() << "no failure";
+    } catch (const RenderingError& error) {
+        EXPECT_EQ(error, RenderingError::cannotEncode(text));
+    }
+}
+
+// What giflib reads back from a written GIF.
+struct ReadGif {
+    int loopCount = -1;
+    QList<int> delays; // centiseconds
+    QList<int> transparentIndexes;
+    QList<QRgb> centreColors;
+};
+
+ReadGif readGif(const QString& path)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(QFile::encodeName(path).constData(), &error);
+    EXPECT_NE(gif, nullptr);
+    ReadGif result;
+    if (!gif)
+        return result;
+    EXPECT_EQ(DGifSlurp(gif), GIF_OK);
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        for (int e = 0; e < image.ExtensionBlockCount; ++e) {
+            const ExtensionBlock& block = image.ExtensionBlocks[e];
+            if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11
+                && QByteArray(reinterpret_cast<const char*>(block.Bytes), 11) == "NETSCAPE2.0"
+                && e + 1 < image.ExtensionBlockCount) {
+                const ExtensionBlock& data = image.ExtensionBlocks[e + 1];
+                result.loopCount = data.Bytes[1] | (data.Bytes[2] << 8);
+            }
+        }
+        GraphicsControlBlock control;
+        DGifSavedExtensionToGCB(gif, i, &control);
+        result.delays.append(control.DelayTime);
+        result.transparentIndexes.append(control.TransparentColor);
+        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+        const int w = image.ImageDesc.Width, h = image.ImageDesc.Height;
+        const GifColorType c = map->Colors[image.RasterBits[(h / 2) * w + w / 2]];
+        result.centreColors.append(qRgb(c.Red, c.Green, c.Blue));
+    }
+    DGifCloseFile(gif, &error);
+    return result;
+}
+
+// What libavformat reads back from a written MP4.
+struct ReadVideo {
+    int frames = 0;
+    double seconds = 0;
+    int width = 0, height = 0;
+    int profile = 0;
+    int pixelFormat = -1;
+    int primaries = -1;
+};
+
+ReadVideo readVideo(const QString& path)
+{
+    ReadVideo result;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) {
+        ADD_FAILURE() << "cannot open " << path.toStdString();
+        return result;
+    }
+    avformat_find_stream_info(format, nullptr);
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVStream* stream = format->streams[index];
+    result.width = stream->codecpar->width;
+    result.height = stream->codecpar->height;
+    result.profile = stream->codecpar->profile;
+    result.pixelFormat = stream->codecpar->format;
+    result.primaries = stream->codecpar->color_primaries;
+    result.seconds = stream->duration * av_q2d(stream->time_base);
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == index)
+            ++result.frames;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return result;
+}
+
+} // namespace
+
+TEST(JpegWriter, WritesAReadableJpegAndReplacesTheFile)
+{
+    TestKit::TemporaryFolder folder;
+    const QUrl file = QUrl::fromLocalFile(folder.filePath("meme.jpg"));
+    QFile old(file.toLocalFile());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    writeJPEG(solid({120, 80}, QColor(200, 30, 40)), file, 0.9);
+    QImageReader reader(file.toLocalFile());
+    EXPECT_EQ(reader.format(), "jpeg");
+    const QImage back = reader.read();
+    EXPECT_EQ(back.size(), QSize(120, 80));
+    EXPECT_NEAR(qRed(back.pixel(60, 40)), 200, 6);
+
+    expectEncodeFailure([&] { writeJPEG(solid({4, 4}, Qt::red), QUrl::fromLocalFile(folder.path()), 0.9); },
+                        QStringLiteral("jpeg"));
+}
+
+TEST(GifWriter, WritesALoopingGifWithPerFrameDelays)
+{
+    TestKit::TemporaryFolder folder;
+    const QString path = folder.filePath("meme.gif");
+    const QList<QImage> pictures{solid({40, 30}, QColor(230, 20, 20)), solid({40, 30}, QColor(20, 200, 40)),
+                                 solid({40, 30}, QColor(30, 40, 220))};
+    writeGIF(pictures, {0.1, 0.2, 0.1}, QUrl::fromLocalFile(path));
+    const ReadGif gif = readGif(path);
+    EXPECT_EQ(gif.loopCount, 0);
+    EXPECT_EQ(gif.delays, (QList<int>{10, 20, 10}));
+    EXPECT_EQ(gif.transparentIndexes, (QList<int>{NO_TRANSPARENT_COLOR, NO_TRANSPARENT_COLOR, NO_TRANSPARENT_COLOR}));
+    ASSERT_EQ(gif.centreColors.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QRgb expected = pictures[i].pixel(20, 15);
+        const QRgb actual = gif.centreColors[i];
+        EXPECT_LE(std::abs(qRed(expected) - qRed(actual)) + std::abs(qGreen(expected) - qGreen(actual))
+                      + std::abs(qBlue(expected) - qBlue(actual)),
+                  12)
+            << i;
+    }
+}
+
+TEST(GifWriter, TransparentPixelsStayClearInTheAnimation)
+{
+    TestKit::TemporaryFolder folder;
+    const QString path = folder.filePath("meme.gif");
+    QImage holed = solid({40, 30}, QColor(250, 200, 0));
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 30; ++x)
+            holed.setPixel(x, y, 0);
+    // 1/15 s frames keep their pace in whole centiseconds: the running total is rounded.
+    QList<QImage> pictures{solid({40, 30}, Qt::blue), holed};
+    QList<double> delays{1.0 / 15, 1.0 / 15};
+    writeGIF(pictures, delays, QUrl::fromLocalFile(path));
+    const ReadGif gif = readGif(path);
+    ASSERT_EQ(gif.transparentIndexes.size(), 2);
+    EXPECT_NE(gif.transparentIndexes[1], NO_TRANSPARENT_COLOR);
+    EXPECT_EQ(gif.delays, (QList<int>{7, 6}));
+
+    // A decoder shows the hole, not the blue frame before it.
+    QImageReader reader(path);
+    reader.read();
+    const QImage second = reader.read();
+    ASSERT_FALSE(second.isNull());
+    EXPECT_EQ(qAlpha(second.pixel(20, 15)), 0);
+    EXPECT_EQ(qAlpha(second.pixel(2, 2)), 255);
+}
+
+TEST(GifWriter, NothingToWriteFails)
+{
+    TestKit::TemporaryFolder folder;
+    const QUrl file = QUrl::fromLocalFile(folder.filePath("meme.gif"));
+    expectEncodeFailure([&] { writeGIF({}, {}, file); }, QStringLiteral("gif"));
+    expectEncodeFailure([&] { writeGIF(frames(2), {}, file); }, QStringLiteral("gif"));
+    expectEncodeFailure([&] { writeGIF(frames(1), {0.1}, QUrl::fromLocalFile(folder.filePath("no/such/x.gif"))); },
+                        QStringLiteral("gif"));
+}
+
+TEST(Mp4Writer, LoopsShortAnimationsToTheTargetAndStopsAtThirtySeconds)
+{
+    struct Case {
+        int frames;
+        double delay;
+        double target;
+        int expectedFrames;
+        double expectedSeconds;
+    };
+    const Case cases[] = {
+        {15, 1.0 / 15, 3, 45, 3.0},  // three loops
+        {1, 10, 10, 1, 10.0},        // one long frame
+        {1, 0.5, 0, 6, 3.0},         // at least three seconds
+        {12, 1, 40, 30, 30.0},       // four loops asked for; no frame starts at or after 30 s
+        {90, 1.0 / 15, 15, 270, 18.0},
+    };
+    TestKit::TemporaryFolder folder;
+    for (const Case& c : cases) {
+        const QString path = folder.filePath(QStringLiteral("meme-%1.mp4").arg(c.frames));
+        TestKit::runSync(writeMP4(frames(c.frames), QList<double>(c.frames, c.delay), QUrl::fromLocalFile(path), 64,
+                                  48, c.target),
+                         std::chrono::minutes(2));
+        const ReadVideo video = readVideo(path);
+        EXPECT_EQ(video.frames, c.expectedFrames) << c.frames << " frames";
+        EXPECT_NEAR(video.seconds, c.expectedSeconds, 0.002) << c.frames << " frames";
+    }
+}
+
+TEST(Mp4Writer, WritesHighProfileBt709YuvWithTheIndexFirstAndReplacesTheFile)
+{
+    TestKit::TemporaryFolder folder;
+    const QString path = folder.filePath("meme.mp4");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(100000, 'x'));
+    old.close();
+    // Frames of another size are scaled to the whole video.
+    TestKit::runSync(writeMP4(frames(3, {100, 100}), {0.5, 0.5, 0.5}, QUrl::fromLocalFile(path), 160, 90, 0));
+    const ReadVideo video = readVideo(path);
+    EXPECT_EQ(video.width, 160);
+    EXPECT_EQ(video.height, 90);
+    EXPECT_EQ(video.profile, FF_PROFILE_H264_HIGH);
+    EXPECT_EQ(video.pixelFormat, AV_PIX_FMT_YUV420P);
+    EXPECT_EQ(video.primaries, AVCOL_PRI_BT709);
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_LT(bytes.indexOf("moov"), bytes.indexOf("mdat"));
+}
+
+TEST(Mp4Writer, SizesThatCannotBeEncodedFail)
+{
+    TestKit::TemporaryFolder folder;
+    const QUrl file = QUrl::fromLocalFile(folder.filePath("meme.mp4"));
+    for (const auto& [w, h] : {std::pair{0.0, 48.0}, std::pair{std::nan(""), 48.0}, std::pair{1e9, 48.0}})
+        expectEncodeFailure([&] { TestKit::runSync(writeMP4(frames(2), {0.1, 0.1}, file, w, h, 3)); },
+                            QStringLiteral("mp4 input"));
+}
