@@ -70,6 +70,8 @@ struct Encoder {
         int error = avformat_alloc_output_context2(&format, nullptr, "mp4", file.constData());
         if (error < 0 || !format)
             fail(describe(error, "mp4"));
+        // The muxer reopens the file for its second pass (index first): that too may use files only.
+        format->protocol_whitelist = av_strdup("file");
         const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
         if (!h264)
             fail(QStringLiteral("mp4 input"));
@@ -99,7 +101,12 @@ struct Encoder {
             fail(QStringLiteral("mp4 input"));
         stream->time_base = codec->time_base;
 
-        error = avio_open(&format->pb, file.constData(), AVIO_FLAG_WRITE);
+        // Only the file protocol, whatever the path looks like.
+        AVDictionary* protocols = nullptr;
+        av_dict_set(&protocols, "protocol_whitelist", "file", 0);
+        const QByteArray target = "file:" + file; // a colon in the path never reads as a protocol name
+        error = avio_open2(&format->pb, target.constData(), AVIO_FLAG_WRITE, nullptr, &protocols);
+        av_dict_free(&protocols);
         if (error < 0)
             fail(describe(error, "mp4"));
         AVDictionary* options = nullptr;

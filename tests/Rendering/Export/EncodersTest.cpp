@@ -236,7 +236,7 @@ TEST(Mp4Writer, LoopsShortAnimationsToTheTargetAndStopsAtThirtySeconds)
 TEST(Mp4Writer, WritesHighProfileBt709YuvWithTheIndexFirstAndReplacesTheFile)
 {
     TestKit::TemporaryFolder folder;
-    const QString path = folder.filePath("meme.mp4");
+    const QString path = folder.filePath("meme:1.mp4");
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write(QByteArray(100000, 'x'));

@@ -1,0 +1,247 @@
+#include "Rendering/Layers/LayerImageLoader.h"
+
+#include "Platform/Files.h"
+#include "Rendering/RenderingError.h"
+
+#include "Rendering/QtPrinters.h"
+#include "Support/Kit/LoopbackServer.h"
+#include "Support/Kit/RunSync.h"
+#include "Support/Kit/TemporaryFolder.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+using namespace Rendering;
+
+namespace {
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.write(image);
+    return bytes;
+}
+
+QImage picture(QSize size, QColor color = QColor(20, 120, 220))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+// A JPEG whose stored pixels have a red square at the top-left corner, tagged with an EXIF orientation.
+QByteArray orientedJpeg(QSize stored, int orientation)
+{
+    QImage image = picture(stored, Qt::white);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    const QByteArray jpeg = encoded(image, "jpeg");
+    // APP1 "Exif" with a big-endian TIFF header and one entry: Orientation (0x0112), SHORT, count 1.
+    QByteArray exif = QByteArray::fromHex("FFE10022"
+                                          "457869660000"
+                                          "4D4D002A00000008"
+                                          "0001"
+                                          "011200030000000100000000"
+                                          "00000000");
+    exif[4 + 6 + 8 + 2 + 8] = char(orientation >> 8);
+    exif[4 + 6 + 8 + 2 + 9] = char(orientation & 0xFF);
+    return jpeg.left(2) + exif + jpeg.mid(2);
+}
+
+// A GIF of solid frames with the given delays in centiseconds, written with giflib.
+QByteArray gifWithDelays(const QList<int>& centiseconds, QSize size = {40, 30})
+{
+    TestKit::TemporaryFolder folder;
+    const QString path = folder.filePath("fixture.gif");
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
+    GifColorType colors[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    ColorMapObject* map = GifMakeMapObject(4, colors);
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, size.width(), size.height(), 8, 0, map);
+    std::vector<GifByteType> row(size.width());
+    for (int i = 0; i < centiseconds.size(); ++i) {
+        GraphicsControlBlock control{DISPOSE_DO_NOT, false, centiseconds[i], NO_TRANSPARENT_COLOR};
+        GifByteType extension[4];
+        EGifGCBToExtension(&control, extension);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
+        EGifPutImageDesc(gif, 0, 0, size.width(), size.height(), false, nullptr);
+        std::fill(row.begin(), row.end(), GifByteType(i % 3));
+        for (int y = 0; y < size.height(); ++y)
+            EGifPutLine(gif, row.data(), size.width());
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return *Platform::Files::read(path);
+}
+
+// Records requests and answers nothing useful: a refused address must never get here.
+class RecordingHttp final : public Platform::Http {
+public:
+    Support::Task<Platform::HttpResponse> send(Platform::HttpRequest request, Support::CancelToken) override
+    {
+        requests.append(request.url);
+        co_return Platform::HttpResponse{200, {}, QByteArray("not a picture"), request.url};
+    }
+    QList<QUrl> requests;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(LayerImageLoader, LongGifsKeepEveryOtherFrameWithDoubledDelays)
+{
+    struct Case {
+        int frames;
+        int kept;
+        double delay;
+    };
+    for (const Case& c : {Case{121, 61, 0.1}, Case{120, 120, 0.05}}) {
+        const AnimatedPicture gif = LayerImageLoader::frames(gifWithDelays(QList<int>(c.frames, 5)), QUrl(), 20);
+        EXPECT_EQ(gif.frames.size(), c.kept);
+        ASSERT_EQ(gif.delays.size(), c.kept);
+        for (double delay : gif.delays)
+            EXPECT_DOUBLE_EQ(delay, c.delay);
+        EXPECT_EQ(gif.frames.first().size(), QSize(20, 15)); // decoded bounded
+    }
+    // Kept frames are those at even indices: the second kept frame is frame 2 (blue), not frame 1 (green).
+    const AnimatedPicture halved = LayerImageLoader::frames(gifWithDelays(QList<int>(121, 5)), QUrl(), 40);
+    EXPECT_EQ(QColor(halved.frames[1].pixel(5, 5)), QColor(0, 0, 255));
+}
+
+TEST(LayerImageLoader, TooShortOrMissingDelaysBecomeATenth)
+{
+    const AnimatedPicture gif = LayerImageLoader::frames(gifWithDelays({0, 1, 2, 7}), QUrl(), 100);
+    EXPECT_EQ(gif.delays, (QList<double>{0.1, 0.1, 0.02, 0.07}));
+    // A still picture has no frame properties at all.
+    const AnimatedPicture still = LayerImageLoader::frames(encoded(picture({30, 20}), "png"), QUrl(), 100);
+    EXPECT_EQ(still.delays, QList<double>{0.1});
+}
+
+TEST(LayerImageLoader, FilesWithoutFramesCannotBeRead)
+{
+    TestKit::TemporaryFolder folder;
+    const QString text = folder.filePath("background.gif");
+    writeFile(text, "GIF89a but not really");
+    for (const QString& path : {text, folder.filePath("missing.gif")}) {
+        const QUrl url = QUrl::fromLocalFile(path);
+        try {
+            LayerImageLoader::frames(path, url, 100);
+            ADD_FAILURE() << "read " << path.toStdString();
+        } catch (const RenderingError& error) {
+            EXPECT_EQ(error, RenderingError::cannotRead(url));
+        }
+    }
+}
+
+TEST(LayerImageLoader, PicturesAreTurnedUprightAndDecodedToTheBound)
+{
+    const std::optional<QImage> upright = PictureDecoding::thumbnail(orientedJpeg({4000, 3000}, 6), 800);
+    ASSERT_TRUE(upright);
+    EXPECT_EQ(upright->size(), QSize(600, 800));
+    // Orientation 6 turns the stored top-left corner to the top-right.
+    EXPECT_GT(qRed(upright->pixel(590, 10)), 200);
+    EXPECT_LT(qGreen(upright->pixel(590, 10)), 60);
+    EXPECT_GT(qGreen(upright->pixel(10, 10)), 200);
+
+    // Never scaled up; the format comes from the bytes, not a name.
+    EXPECT_EQ(PictureDecoding::thumbnail(encoded(picture({30, 20}), "png"), 800)->size(), QSize(30, 20));
+    EXPECT_FALSE(PictureDecoding::thumbnail(QByteArray("<html>error</html>"), 800));
+}
+
+TEST(LayerImageLoader, BuiltInStickersComeFromTheStickerFolderByPlainName)
+{
+    TestKit::TemporaryFolder folder;
+    writeFile(folder.filePath("smile.png"), encoded(picture({300, 200}), "png"));
+    const LayerImageLoader loader(folder.path(), std::make_shared<RecordingHttp>());
+
+    const std::optional<QImage> sticker =
+        TestKit::runSync(loader.picture(Domain::StickerSource::bundled(QStringLiteral("smile.png")), 150));
+    ASSERT_TRUE(sticker);
+    EXPECT_EQ(sticker->size(), QSize(150, 100));
+
+    for (const QString& name : {QStringLiteral("../smile.png"), QStringLiteral("sub/smile.png"), QString(),
+                                QStringLiteral("missing.png")})
+        EXPECT_THROW(TestKit::runSync(loader.picture(Domain::StickerSource::bundled(name), 150)), Platform::FileError)
+            << name.toStdString();
+
+    const LayerImageLoader withoutFolder(std::nullopt, std::make_shared<RecordingHttp>());
+    EXPECT_FALSE(TestKit::runSync(withoutFolder.picture(Domain::StickerSource::bundled(QStringLiteral("smile.png")), 150)));
+}
+
+TEST(LayerImageLoader, ImportedPicturesComeFromTheDocumentFolder)
+{
+    TestKit::TemporaryFolder assets;
+    writeFile(assets.filePath("layer-1.png"), encoded(picture({64, 64}), "png"));
+    writeFile(assets.filePath("layer-2.png"), "not a picture");
+    const LayerImageLoader loader(std::nullopt, nullptr);
+    EXPECT_EQ(loader.importedPicture(QStringLiteral("layer-1.png"), assets.path(), 32)->size(), QSize(32, 32));
+    EXPECT_FALSE(loader.importedPicture(QStringLiteral("layer-2.png"), assets.path(), 32));
+    EXPECT_THROW(loader.importedPicture(QStringLiteral("layer-3.png"), assets.path(), 32), Platform::FileError);
+    EXPECT_THROW(loader.importedPicture(QStringLiteral("../layer-1.png"), assets.path(), 32), Platform::FileError);
+}
+
+TEST(LayerImageLoader, LocalAndInlineAddressesAreRefusedWithoutBeingRead)
+{
+    TestKit::TemporaryFolder folder;
+    const QString file = folder.filePath("secret.png");
+    writeFile(file, encoded(picture({10, 10}), "png"));
+    const auto http = std::make_shared<RecordingHttp>();
+    const LayerImageLoader loader(folder.path(), http);
+    const QList<QUrl> refused{QUrl::fromLocalFile(file), QUrl(QStringLiteral("qrc:/Rendering/Fonts/Anton-Regular.ttf")),
+                              QUrl(QStringLiteral("data:image/png;base64,iVBORw0KGgo=")),
+                              QUrl(QStringLiteral("http://example.com/sticker.png")), QUrl(QStringLiteral("ftp://host/x"))};
+    for (const QUrl& url : refused) {
+        EXPECT_THROW(TestKit::runSync(loader.picture(Domain::StickerSource::remote(url), 100)),
+                     Platform::TransportError)
+            << url.toString().toStdString();
+        EXPECT_THROW(TestKit::runSync(loader.gifFrames(Domain::GiphySticker{QStringLiteral("id"), url, url}, 100)),
+                     Platform::TransportError)
+            << url.toString().toStdString();
+    }
+    EXPECT_TRUE(http->requests.isEmpty());
+}
+
+TEST(LayerImageLoader, RemoteStickersOverLoopback)
+{
+    TestKit::LoopbackServer server;
+    server.script("GET", "/sticker.png", TestKit::ServedAnswer{200, {{"Content-Type", "image/png"}}, encoded(picture({80, 40}), "png")});
+    server.script("GET", "/sticker.gif", TestKit::ServedAnswer{200, {{"Content-Type", "image/gif"}}, gifWithDelays({4, 4, 4})});
+    server.script("GET", "/gone", TestKit::ServedAnswer{404, {{"Content-Type", "text/html"}}, "<html>not found</html>"});
+    const LayerImageLoader loader(std::nullopt, std::make_shared<Platform::NetworkHttp>());
+
+    const std::optional<QImage> sticker =
+        TestKit::runSync(loader.picture(Domain::StickerSource::remote(server.url("/sticker.png")), 40));
+    ASSERT_TRUE(sticker);
+    EXPECT_EQ(sticker->size(), QSize(40, 20));
+    // An error page is simply no picture: the layer is skipped.
+    EXPECT_FALSE(TestKit::runSync(loader.picture(Domain::StickerSource::remote(server.url("/gone")), 40)));
+
+    const AnimatedPicture gif = TestKit::runSync(
+        loader.gifFrames(Domain::GiphySticker{QStringLiteral("a"), server.url("/gone"), server.url("/sticker.gif")}, 100));
+    EXPECT_EQ(gif.delays, (QList<double>{0.04, 0.04, 0.04}));
+    try {
+        TestKit::runSync(loader.gifFrames(Domain::GiphySticker{QStringLiteral("b"), server.url("/gone"), server.url("/gone")}, 100));
+        ADD_FAILURE() << "an error page decoded";
+    } catch (const RenderingError& error) {
+        EXPECT_EQ(error, RenderingError::cannotRead(QUrl::fromLocalFile(QStringLiteral("sticker.gif"))));
+    }
+
+    // Downloads over the size cap fail like any failed download.
+    const LayerImageLoader capped(std::nullopt, std::make_shared<Platform::NetworkHttp>(), 100);
+    EXPECT_THROW(TestKit::runSync(capped.picture(Domain::StickerSource::remote(server.url("/sticker.png")), 40)),
+                 Platform::TransportError);
+}
