@@ -103,7 +103,7 @@ bool isColorFont(const QRawFont& font)
 
 } // namespace
 
-CaptionText::CaptionText(CaptionAttributes attributes, double width)
+CaptionText::CaptionText(CaptionAttributes attributes, std::optional<double> width)
     : m_attributes(std::move(attributes))
 {
     m_layout = layOut(m_attributes, width, &m_height);

@@ -38,10 +38,11 @@ struct CaptionAttributes {
 };
 
 // Text laid out with word wrapping in a given width (lines top-aligned from y = 0), ready to be measured and
-// drawn. Long words that do not fit break between characters.
+// drawn. Long words that do not fit break between characters. Without a width, lines break only at line breaks
+// and start at x = 0.
 class CaptionText {
 public:
-    CaptionText(CaptionAttributes attributes, double width);
+    CaptionText(CaptionAttributes attributes, std::optional<double> width);
 
     // The height of all lines: their ascents, descents and leading.
     double height() const { return m_height; }
