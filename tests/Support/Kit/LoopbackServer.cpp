@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -43,6 +44,7 @@ ServedAnswer ServedAnswer::redirect(int status, QByteArray location)
 struct LoopbackServer::State {
     httplib::Server server;
     std::thread thread;
+    std::atomic<bool> ended = false;
     int port = 0;
 
     mutable std::mutex mutex;
@@ -120,7 +122,17 @@ LoopbackServer::LoopbackServer() : m_state(std::make_unique<State>())
     state->port = state->server.bind_to_any_port("127.0.0.1");
     if (state->port <= 0)
         throw std::runtime_error("loopback server: cannot bind 127.0.0.1");
-    state->thread = std::thread([state] { state->server.listen_after_bind(); });
+    state->thread = std::thread([state] {
+        state->server.listen_after_bind();
+        state->ended = true;
+    });
+    // Until the loop runs, stop() would not reach it and the destructor would wait for ever.
+    while (!state->server.is_running() && !state->ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!state->server.is_running()) {
+        state->thread.join();
+        throw std::runtime_error("loopback server: cannot listen");
+    }
 }
 
 LoopbackServer::~LoopbackServer()

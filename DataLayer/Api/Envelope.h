@@ -1,0 +1,86 @@
+#pragma once
+
+#include "DataLayer/Api/APIError.h"
+#include "DataLayer/Api/Flexible.h"
+#include "DataLayer/Api/WireReading.h"
+
+#include <QByteArray>
+#include <optional>
+
+// The server's answer envelope {"status": {"code": 200, "result": "..."}, "data": ...} and the four answer
+// decoders. Every decoder fails only with APIError: `decoding` for unreadable bytes (with the reader's
+// description) or a successful envelope without data, `server` for a code other than 200.
+namespace DataLayer {
+
+struct EnvelopeStatusDTO {
+    FlexibleInt code;
+    std::optional<QString> result;
+
+    bool isSuccess() const { return code.value == 200; }
+    static EnvelopeStatusDTO fromJson(const QJsonValue& json);
+};
+
+template<typename T>
+struct EnvelopeDTO {
+    EnvelopeStatusDTO status;
+    std::optional<T> data;
+
+    static EnvelopeDTO fromJson(const QJsonValue& json)
+    {
+        const QJsonObject object = Wire::object(json, QStringLiteral("envelope"));
+        return EnvelopeDTO{Wire::required<EnvelopeStatusDTO>(object, QStringLiteral("status")),
+                           Wire::optional<T>(object, QStringLiteral("data"))};
+    }
+};
+
+struct StatusOnlyDTO {
+    EnvelopeStatusDTO status;
+    static StatusOnlyDTO fromJson(const QJsonValue& json);
+};
+
+inline const QString noDataInSuccessfulEnvelope = QStringLiteral("No data in a successful envelope");
+
+namespace detail {
+// Reads T from the whole answer; a reading failure becomes APIError::decoding.
+template<typename T>
+T readAnswer(const QByteArray& bytes)
+{
+    try {
+        return Wire::read<T>(Wire::parseAnswer(bytes));
+    } catch (const Support::Json::JsonError& error) {
+        throw APIError::decoding(error.message());
+    }
+}
+} // namespace detail
+
+// For answers whose data the caller does not read.
+void checkStatus(const QByteArray& bytes);
+
+template<typename T>
+T decodeEnvelope(const QByteArray& bytes)
+{
+    EnvelopeDTO<T> envelope = detail::readAnswer<EnvelopeDTO<T>>(bytes);
+    if (!envelope.status.isSuccess())
+        throw APIError::server(envelope.status.code.value, envelope.status.result);
+    if (!envelope.data)
+        throw APIError::decoding(noDataInSuccessfulEnvelope);
+    return std::move(*envelope.data);
+}
+
+template<typename T>
+std::optional<T> decodeEnvelopeIfPresent(const QByteArray& bytes)
+{
+    EnvelopeDTO<T> envelope = detail::readAnswer<EnvelopeDTO<T>>(bytes);
+    if (!envelope.status.isSuccess())
+        throw APIError::server(envelope.status.code.value, envelope.status.result);
+    return std::move(envelope.data);
+}
+
+// A bare answer, without an envelope.
+template<typename T>
+T decodeJSON(const QByteArray& bytes)
+{
+    return detail::readAnswer<T>(bytes);
+}
+
+} // namespace DataLayer
