@@ -24,8 +24,9 @@ public:
 
     static EngineEnvironment* of(QQmlEngine& engine)
     {
-        if (auto* found = engine.findChild<EngineEnvironment*>(name(), Qt::FindDirectChildrenOnly))
-            return found;
+        // Found by name: the class has no meta-object of its own to be found by type.
+        if (auto* found = engine.findChild<QObject*>(name(), Qt::FindDirectChildrenOnly))
+            return static_cast<EngineEnvironment*>(found);
         return new EngineEnvironment(&engine);
     }
 

@@ -1,6 +1,7 @@
 #include "ConfettiCanvas.h"
 
 #include "DesignSystem/Playful/Confetti.h"
+#include "DesignSystem/Style/Typography.h"
 
 #include <QFont>
 #include <QPainter>
@@ -66,7 +67,6 @@ void ConfettiCanvas::paint(QPainter* painter)
     if (m_elapsed < 0 || m_pieces.isEmpty())
         return;
     painter->setRenderHint(QPainter::TextAntialiasing);
-    QFont font;
     for (int index = 0; index < m_count; ++index) {
         const std::optional<Confetti::Piece> piece =
             Confetti::piece(index, m_elapsed, size(), m_duration, int(m_pieces.size()));
@@ -77,8 +77,7 @@ void ConfettiCanvas::paint(QPainter* painter)
         painter->translate(piece->x, piece->y);
         painter->rotate(piece->rotationDegrees);
         painter->setOpacity(piece->opacity);
-        font.setPixelSize(std::max(1, int(piece->fontSize + 0.5)));
-        painter->setFont(font);
+        painter->setFont(Typography::emojiFont(int(piece->fontSize + 0.5)));
         const QString& text = m_pieces.at(piece->textIndex);
         const QRectF box(-piece->fontSize * 2, -piece->fontSize, piece->fontSize * 4, piece->fontSize * 2);
         painter->drawText(box, Qt::AlignCenter, text);

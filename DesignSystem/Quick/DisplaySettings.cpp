@@ -34,7 +34,7 @@ void DisplaySettings::setTextScale(double scale)
     Q_EMIT textScaleChanged();
 }
 
-DisplaySettings* DisplaySettings::create(QQmlEngine* engine, QJSEngine*)
+DisplaySettings* DisplaySettingsSingleton::create(QQmlEngine* engine, QJSEngine*)
 {
     DisplaySettings* settings = DesignSystem::settings(*engine);
     // The environment owns it, not the engine's garbage collector.

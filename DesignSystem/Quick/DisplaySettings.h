@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 class QQmlEngine;
 class QJSEngine;
@@ -13,8 +13,7 @@ namespace DesignSystem {
 // DesignSystem::install and switches it at will.
 class DisplaySettings : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(DSSettings)
-    QML_SINGLETON
+    QML_ANONYMOUS
     Q_PROPERTY(ColorScheme colorScheme READ colorScheme WRITE setColorScheme NOTIFY colorSchemeChanged)
     Q_PROPERTY(bool dark READ isDark NOTIFY colorSchemeChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
@@ -38,8 +37,6 @@ public:
     double textScale() const { return m_textScale; }
     void setTextScale(double scale);
 
-    static DisplaySettings* create(QQmlEngine* engine, QJSEngine*);
-
 Q_SIGNALS:
     void colorSchemeChanged();
     void reduceMotionChanged();
@@ -49,6 +46,18 @@ private:
     ColorScheme m_colorScheme = Light;
     bool m_reduceMotion = false;
     double m_textScale = 1;
+};
+
+// Registers the engine's DisplaySettings as the singleton DSSettings. (A default-constructible singleton type
+// would be constructed by the engine itself instead of asking its factory.)
+struct DisplaySettingsSingleton {
+    Q_GADGET
+    QML_FOREIGN(DesignSystem::DisplaySettings)
+    QML_NAMED_ELEMENT(DSSettings)
+    QML_SINGLETON
+
+public:
+    static DisplaySettings* create(QQmlEngine* engine, QJSEngine*);
 };
 
 } // namespace DesignSystem

@@ -1,6 +1,7 @@
 #include "LoadingTileCanvas.h"
 
 #include "DesignSystem/Playful/LoadingTile.h"
+#include "DesignSystem/Style/Typography.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -57,10 +58,8 @@ void LoadingTileCanvas::paint(QPainter* painter)
 
     if (m_showsEmoji) {
         const double wobble = m_animated ? LoadingTile::wobble(m_time, m_index) : 0;
-        QFont font;
-        font.setPixelSize(30);
         painter->save();
-        painter->setFont(font);
+        painter->setFont(Typography::emojiFont(30));
         painter->setOpacity(0.28);
         painter->translate(bounds.center() + QPointF(0, 4 * wobble));
         painter->scale(1 + 0.04 * wobble, 1 + 0.04 * wobble);

@@ -77,6 +77,14 @@ void RemoteImageLoader::restart()
     m_runningIdentity = key;
     m_cancel.cancel();
     m_cancel = Support::CancelSource();
+    // A URL not bound yet is nothing to load: the skeleton shows.
+    if (m_url.isEmpty()) {
+        if (m_phase != Loading) {
+            m_phase = Loading;
+            Q_EMIT phaseChanged();
+        }
+        return;
+    }
     std::optional<ImageFilter> filter;
     if (m_filter)
         filter = m_filter->filter();

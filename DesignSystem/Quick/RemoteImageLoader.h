@@ -20,8 +20,9 @@ namespace DesignSystem {
 class ImagePipeline;
 
 // The loading state of a RemoteImage: loads `url` through the engine's image pipeline whenever the URL or the
-// filter's id changes (cancelling the load it replaces), and stops when it goes away. Shows loading only when
-// the URL differs from the last one loaded, so a new filter keeps the old picture until the new one is ready.
+// filter's id changes (cancelling the load it replaces), and stops when it goes away; an empty URL loads
+// nothing. Shows loading only when the URL differs from the last one loaded, so a new filter keeps the old
+// picture until the new one is ready.
 class RemoteImageLoader : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT

@@ -79,6 +79,14 @@ QString roundedFamily()
     return QStringLiteral("Quicksand");
 }
 
+QFont emojiFont(int pixelSize)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Noto Color Emoji"), font.family()});
+    font.setPixelSize(std::max(1, pixelSize));
+    return font;
+}
+
 } // namespace Typography
 
 } // namespace DesignSystem

@@ -39,6 +39,8 @@ FontStyle heroTitle(double size);
 
 // The family that stands for the system font's rounded design (bundled with the module).
 QString roundedFamily();
+// A font of `pixelSize` that draws emoji in colour (monochrome symbol fonts would otherwise win the fallback).
+QFont emojiFont(int pixelSize);
 
 } // namespace Typography
 

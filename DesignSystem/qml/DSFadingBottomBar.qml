@@ -36,6 +36,8 @@ Item {
 
     Item {
         id: contentArea
+        // Scrolled content never draws over the bar.
+        clip: true
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right

@@ -47,6 +47,8 @@ Item {
 
     Item {
         id: contentArea
+        // Scrolled content never draws over the bar.
+        clip: true
         anchors.top: barBackground.bottom
         anchors.left: parent.left
         anchors.right: parent.right
