@@ -5,8 +5,10 @@
 #include "DesignSystem/Quick/LocalImageLoader.h"
 #include "DesignSystem/Quick/QuickFixture.h"
 #include "DesignSystem/Quick/RemoteImageLoader.h"
+#include "Support/Kit/RunSync.h"
 
 #include <QSemaphore>
+#include <QThreadPool>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -92,6 +94,21 @@ TEST_F(ImageViewsTest, RemoteImageShowsTheFailureLookAndKeepsItUntilAPictureLoad
     ASSERT_TRUE(waitUntil([&] { return phase() == RemoteImageLoader::Loaded; }));
     EXPECT_EQ(loadSpy.count(), 1);
     screenshot(QStringLiteral("RemoteImage-loaded"));
+}
+
+TEST_F(ImageViewsTest, ALateFailureOfAReplacedURLDoesNotCoverTheNewPicture)
+{
+    server.script("GET", "/old.png", ServedAnswer{404, {}, {}, std::chrono::milliseconds(300)});
+    server.script("GET", "/new.png", pictureAnswer(picture(QSize(40, 20))));
+    QQuickItem* image = show(remoteImageQml);
+    QSignalSpy loadSpy(image, SIGNAL(load(QSizeF)));
+    image->setProperty("url", server.url("/old.png"));
+    image->setProperty("url", server.url("/new.png"));
+    // Both loads end: the replaced one fails after the new one has loaded.
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2 && pipeline->inFlightCount() == 0; }));
+    EXPECT_EQ(phase(), RemoteImageLoader::Loaded);
+    EXPECT_EQ(loadSpy.count(), 1);
+    EXPECT_TRUE(shown(view()));
 }
 
 TEST_F(ImageViewsTest, ANewFilterKeepsTheOldPictureUntilTheFilteredOneIsReady)
@@ -192,7 +209,17 @@ LocalImage { maxPixelSize: 100 }
 
     image->setProperty("imageData", picture(QSize(300, 100), "PNG", QColor(30, 140, 90)));
     ASSERT_TRUE(waitUntil([&] { return loader->hasImage(); }));
+    decoded.clear();
     EXPECT_TRUE(shown(child("localImageView")));
     EXPECT_EQ(child<AnimatedImageView>("localImageView")->image()->bitmap().size(), QSize(100, 33));
     screenshot(QStringLiteral("LocalImage"));
+
+    // A slow decode of older bytes that ends last does not replace the newer picture.
+    image->setProperty("imageData", picture(QSize(4000, 4000), "PNG", Qt::red));
+    image->setProperty("imageData", picture(QSize(60, 30), "PNG", Qt::blue));
+    ASSERT_TRUE(waitUntil([&] { return decoded.count() == 1; }));
+    QThreadPool::globalInstance()->waitForDone();
+    TestKit::drainEvents();
+    EXPECT_EQ(decoded.count(), 1);
+    EXPECT_EQ(child<AnimatedImageView>("localImageView")->image()->bitmap().pixelColor(1, 1), QColor(Qt::blue));
 }
