@@ -79,8 +79,9 @@ QList<Domain::LegacyDraft> LegacyDraftReader::drafts() const
     if (!root || root->kind() != ArchivedValue::Kind::array)
         return {};
 
+    const QList<ArchivedValue> elements = root->toElements().value_or(QList<ArchivedValue>{});
     QList<Domain::LegacyDraft> drafts;
-    for (const ArchivedValue& element : *root->toElements()) {
+    for (const ArchivedValue& element : elements) {
         if (const auto record = element.record<LegacyUploadContextArchive>()) {
             if (auto each = draft(*record))
                 drafts.append(std::move(*each));
