@@ -145,16 +145,6 @@ std::optional<Domain::Template> mapTemplate(const TemplateDTO& record)
     };
 }
 
-QList<Domain::Template> mapTemplates(const QList<Lossy<TemplateDTO>>& records)
-{
-    QList<Domain::Template> templates;
-    for (const TemplateDTO& record : kept(records)) {
-        if (auto mapped = mapTemplate(record))
-            templates.append(std::move(*mapped));
-    }
-    return templates;
-}
-
 QUrl gifURL(const QUrl& url)
 {
     static const QString mp4 = QStringLiteral("giphy.mp4");

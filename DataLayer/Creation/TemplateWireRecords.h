@@ -95,7 +95,4 @@ std::optional<Domain::TopicPack> mapTopicPack(const TopicPackDTO& record);
 // The GIF file beside a GIF-service MP4 ("…/giphy.mp4" on the service's media hosts); other URLs unchanged.
 QUrl gifURL(const QUrl& url);
 
-// The templates of a list of records, unreadable and unmappable ones left out, in the server's order.
-QList<Domain::Template> mapTemplates(const QList<Lossy<TemplateDTO>>& records);
-
 } // namespace DataLayer
