@@ -92,8 +92,9 @@ TEST_F(GiphyWebServiceTest, FailuresBecomeAPIErrors)
             ADD_FAILURE() << "no failure for " << c.served.body.toStdString();
         } catch (const APIError& error) {
             EXPECT_EQ(error.kind(), c.expected.kind()) << c.served.body.toStdString();
-            if (c.expected.kind() == APIError::Kind::http)
+            if (c.expected.kind() == APIError::Kind::http) {
                 EXPECT_EQ(error, c.expected);
+            }
         }
     }
 

@@ -146,8 +146,9 @@ TEST(TemplateWireRecordsTest, TopicPacksAndTheirReadyMemes)
                           Case{R"({"id": 1, "label": "Own emoji", "emoji": "", "memes": [{"id": 1, "template": {"id": 4, "image_url": "https://m.example/4.jpg"}}]})", true}}) {
         const auto result = pack(c.json);
         EXPECT_EQ(result.has_value(), c.made) << c.json;
-        if (result)
+        if (result) {
             EXPECT_EQ(result->emoji, QString());
+        }
     }
 }
 
