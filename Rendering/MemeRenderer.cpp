@@ -9,6 +9,7 @@
 #include "Rendering/Fonts/FontRegistry.h"
 #include "Rendering/Layers/PictureDecoding.h"
 #include "Rendering/RenderingError.h"
+#include "Rendering/Video/MediaInput.h"
 #include "Rendering/Video/SoundtrackComposition.h"
 #include "Rendering/Video/VideoOverlay.h"
 #include "Rendering/Video/VideoPreview.h"
@@ -261,6 +262,7 @@ MemeRenderer::MemeRenderer(std::optional<QString> stickerDirectory, std::optiona
     : m_overlays(LayerImageLoader(std::move(stickerDirectory), std::move(http))),
       m_soundDirectory(std::move(soundDirectory))
 {
+    quietMediaLibrary();
 }
 
 std::optional<QString> MemeRenderer::soundFile(const std::optional<MemeSoundtrack>& soundtrack, const QString& assets,

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QPainter>
 #include <gif_lib.h>
-#include <gtest/gtest.h>
 #include <cmath>
 #include <memory>
 #include <numbers>

@@ -1,0 +1,234 @@
+// Times the renderer's branches and reports each one's peak memory (resident set high-water mark, reset before
+// every benchmark). Run: build/<dir>/bench/RenderingBenchmark [--benchmark_filter=...]
+#include "Domain/Memes/MemeDocument.h"
+#include "Platform/Http.h"
+#include "Rendering/Media/MediaFixtures.h"
+#include "Rendering/MemeRenderer.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+
+using namespace Rendering;
+using Domain::MemeLayer;
+using Domain::MemeStyle;
+using Domain::PreparedMedia;
+
+namespace {
+
+// Serves one GIF sticker from memory, so the benchmark measures rendering rather than a network.
+class StickerHttp final : public Platform::Http {
+public:
+    explicit StickerHttp(QByteArray gif) : m_gif(std::move(gif)) {}
+    Support::Task<Platform::HttpResponse> send(Platform::HttpRequest request, Support::CancelToken) override
+    {
+        Platform::HttpResponse response;
+        response.status = 200;
+        response.body = m_gif;
+        response.url = request.url;
+        co_return response;
+    }
+
+private:
+    QByteArray m_gif;
+};
+
+// A line of /proc/self/status in MiB ("VmHWM:" the peak resident set, "VmRSS:" the current one).
+double statusMiB(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size())) / 1024;
+    return 0;
+}
+
+// Gives freed memory back to the system and starts a new peak at the current resident set; returns it.
+double resetPeakMemory()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusMiB("VmRSS:");
+}
+
+template<typename T>
+T finish(Support::Task<T> task)
+{
+    std::optional<T> value;
+    std::exception_ptr failure;
+    bool done = false;
+    QEventLoop loop;
+    auto drive = [](Support::Task<T> job, std::optional<T>* out, std::exception_ptr* error, bool* ended,
+                    QEventLoop* owner) -> Support::Task<void> {
+        try {
+            out->emplace(co_await std::move(job));
+        } catch (...) {
+            *error = std::current_exception();
+        }
+        *ended = true;
+        owner->quit();
+    };
+    Support::Task<void> driver = drive(std::move(task), &value, &failure, &done, &loop);
+    if (!done)
+        loop.exec();
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*value);
+}
+
+Domain::MemeLayer layer(Domain::MemeLayer::Content content, Domain::MemeLayer::Placement placement)
+{
+    return {QUuid::createUuid(), std::move(content), std::move(placement), std::nullopt};
+}
+
+Domain::MemeDocument document(MemeStyle style, QList<Domain::MemeLayer> layers)
+{
+    return {QUuid::createUuid(), Domain::MemeBackground::photo(QStringLiteral("background.jpg")), style,
+            std::move(layers), Support::Date{}, std::nullopt, std::nullopt};
+}
+
+Domain::MemeLayer caption(const QString& text, Domain::MemeLayer::Placement placement)
+{
+    return layer(Domain::MemeLayer::Content::text(text, Domain::TextStyle::classic()), std::move(placement));
+}
+
+Domain::MemeLayer giphySticker(double seconds)
+{
+    Domain::LayerTransform transform;
+    transform.centerX = 0.5;
+    transform.centerY = 0.5;
+    transform.width = 0.4;
+    const QUrl url(QStringLiteral("https://stickers.invalid/%1.gif").arg(seconds));
+    return layer(Domain::MemeLayer::Content::sticker(Domain::StickerSource::giphy({QStringLiteral("s"), url, url})),
+                 Domain::MemeLayer::Placement::free(transform));
+}
+
+QByteArray gifOf(QSize size, int frames, int centiseconds)
+{
+    QList<QColor> colors;
+    for (int i = 0; i < frames; ++i)
+        colors.append(QColor::fromHsv((i * 37) % 360, 220, 230));
+    return MediaFixtures::gifBytes(size, colors, QList<int>(frames, centiseconds));
+}
+
+// The media every benchmark draws from, made once.
+struct Fixtures {
+    QTemporaryDir folder;
+    QString assets = folder.filePath(QStringLiteral("assets"));
+    PreparedMedia photo;
+    PreparedMedia gif;
+    PreparedMedia video;
+
+    Fixtures()
+    {
+        QDir().mkpath(assets);
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(QColor(70, 120, 180));
+        picture.save(QDir(assets).filePath(QStringLiteral("background.jpg")));
+        photo = {PreparedMedia::Kind::still, QUrl::fromLocalFile(QDir(assets).filePath(QStringLiteral("background.jpg"))),
+                 {400, 300}};
+
+        QFile file(QDir(assets).filePath(QStringLiteral("background.gif")));
+        file.open(QIODevice::WriteOnly);
+        file.write(gifOf(QSize(480, 270), 20, 10));
+        file.close();
+        gif = {PreparedMedia::Kind::animated, QUrl::fromLocalFile(file.fileName()), {480, 270}};
+
+        MediaFixtures::VideoSpec spec;
+        spec.stored = QSize(1920, 1080);
+        spec.framesPerSecond = 30;
+        spec.seconds = 2;
+        spec.portrait = true;
+        spec.audio = {{440, 0.3, 2}};
+        const QString videoPath = QDir(assets).filePath(QStringLiteral("background.mp4"));
+        MediaFixtures::writeVideo(videoPath, spec);
+        video = {PreparedMedia::Kind::video, QUrl::fromLocalFile(videoPath), {1080, 1920}};
+
+        MediaFixtures::writeSound(QDir(assets).filePath(QStringLiteral("sound.m4a")), {440, 0.5, 5});
+    }
+
+    static Fixtures& shared()
+    {
+        static Fixtures fixtures;
+        return fixtures;
+    }
+};
+
+void run(benchmark::State& state, const Domain::MemeDocument& document, const PreparedMedia& media, QByteArray sticker = {})
+{
+    Fixtures& fixtures = Fixtures::shared();
+    MemeRenderer renderer(std::nullopt, std::nullopt, std::make_shared<StickerHttp>(std::move(sticker)));
+    QTemporaryDir output;
+    const double base = resetPeakMemory();
+    for (auto _ : state) {
+        const Domain::RenderedMeme rendered = finish(renderer.render(
+            document, media, QUrl::fromLocalFile(fixtures.assets), false, QUrl::fromLocalFile(output.path())));
+        benchmark::DoNotOptimize(rendered);
+    }
+    state.counters["base_MiB"] = base;
+    state.counters["peak_MiB"] = statusMiB("VmHWM:");
+}
+
+void StillPhotoWithCaptions(benchmark::State& state)
+{
+    run(state,
+        document(MemeStyle::topAndBottom, {caption(QStringLiteral("when the build passes"), MemeLayer::Placement::top()),
+                                           caption(QStringLiteral("first try"), MemeLayer::Placement::bottom())}),
+        Fixtures::shared().photo);
+}
+
+void PhotoWithHalfSecondSticker(benchmark::State& state)
+{
+    run(state, document(MemeStyle::freeform, {giphySticker(0.5)}), Fixtures::shared().photo,
+        gifOf(QSize(120, 120), 5, 10));
+}
+
+void GifBackgroundUnderFiveSecondSticker(benchmark::State& state)
+{
+    run(state, document(MemeStyle::bottomOnly, {giphySticker(5)}), Fixtures::shared().gif, gifOf(QSize(120, 120), 10, 50));
+}
+
+void PhotoWithSound(benchmark::State& state)
+{
+    Domain::MemeDocument doc = document(MemeStyle::freeform, {});
+    doc.soundtrack = Domain::MemeSoundtrack(
+        Domain::MemeSoundtrack::Source::file(QStringLiteral("sound.m4a"), QStringLiteral("Tone")), 5, 1, 0.5);
+    run(state, doc, Fixtures::shared().photo);
+}
+
+void PortraitVideoWithCaption(benchmark::State& state)
+{
+    run(state,
+        document(MemeStyle::topAndBottom, {caption(QStringLiteral("upright"), MemeLayer::Placement::top()),
+                                           caption(QString(), MemeLayer::Placement::bottom())}),
+        Fixtures::shared().video);
+}
+
+} // namespace
+
+BENCHMARK(StillPhotoWithCaptions)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PhotoWithHalfSecondSticker)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GifBackgroundUnderFiveSecondSticker)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PhotoWithSound)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PortraitVideoWithCaption)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Fixtures::shared();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
