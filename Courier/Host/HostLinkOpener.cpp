@@ -1,0 +1,29 @@
+#include "Courier/Host/HostLinkOpener.h"
+
+#include <QDesktopServices>
+#include <QSaveFile>
+#include <cstdio>
+
+namespace Courier {
+
+HostLinkOpener::HostLinkOpener(QString linkFile) : m_linkFile(std::move(linkFile)) {}
+
+bool HostLinkOpener::open(const QUrl& url)
+{
+    const QByteArray line = url.toEncoded() + '\n';
+    bool handedOver = false;
+    if (m_linkFile.isEmpty()) {
+        handedOver = QDesktopServices::openUrl(url);
+    } else {
+        QSaveFile file(m_linkFile);
+        handedOver = file.open(QIODevice::WriteOnly) && file.write(line) == line.size() && file.commit();
+    }
+    if (handedOver) {
+        m_handedOver = true;
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        std::fflush(stdout);
+    }
+    return handedOver;
+}
+
+} // namespace Courier
