@@ -13,6 +13,7 @@ namespace {
 
 // Sums of delays such as 20 × 0.1 s land a hair above or below the whole; that must not ask for another loop.
 constexpr double loopTolerance = 1e-9;
+constexpr double timeTolerance = 1e-9;
 
 void drawSlices(QPainter& painter, const QList<OverlayTimeline::Slice>& slices, double time)
 {
@@ -56,9 +57,13 @@ QImage OverlayTimeline::MovingLayer::frame(double time) const
     const double total = totalDelay();
     if (total <= 0 || count <= 1 || !std::isfinite(time))
         return frames.first();
+    // Times are sums of delays (ten 0.1 s make 0.9999999999999999): a time a hair before a frame's start counts
+    // as that start, so a loop boundary never shows the frame before it.
     double left = std::fmod(time, total);
+    if (total - left < timeTolerance)
+        left = 0;
     for (qsizetype i = 0; i < count; ++i) {
-        if (delays[i] > left)
+        if (delays[i] > left + timeTolerance)
             return frames[i];
         left -= delays[i];
     }

@@ -65,6 +65,13 @@ TEST(OverlayTimeline, MovingLayerLoopsThroughItsFrames)
         SCOPED_TRACE(c.time);
         EXPECT_EQ(indexOf(numbered(c.delays).frame(c.time)), c.frame);
     }
+    // Elapsed times are sums of frame delays; their rounding never shows the frame before a boundary.
+    double elapsed = 0;
+    for (int i = 0; i < 10; ++i)
+        elapsed += 0.1;
+    ASSERT_NE(elapsed, 1.0);
+    EXPECT_EQ(indexOf(numbered({0.25, 0.25}).frame(elapsed)), 0);
+    EXPECT_EQ(indexOf(numbered({0.5, 0.5, 0.5}).frame(elapsed)), 2);
 }
 
 TEST(OverlayTimeline, DurationIsTheLongestMovingLayer)
