@@ -9,7 +9,7 @@
 
 namespace Courier {
 
-// One piece of shared content as the share sheet hands it over, deliverable in one or more types (type
+// One shared thing as the share sheet hands it over, deliverable in one or more types (type
 // identifiers: see UniformType). Every load answers through its handler, which a provider may call on a
 // thread of its own; a value of none comes with the provider's reason.
 class ItemProvider {

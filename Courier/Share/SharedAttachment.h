@@ -13,7 +13,7 @@
 
 namespace Courier {
 
-// The one piece of shared content the share sheet works with, in the form the shared-item store keeps it:
+// The shared content the share sheet works with, in the form the shared-item store keeps it:
 // picture and GIF bytes in memory, a video as a copy of its own (a lent file does not outlive its handler).
 struct SharedAttachment {
     Domain::SharedItem::Kind kind = Domain::SharedItem::Kind::photo;
