@@ -142,14 +142,14 @@ struct Fixtures {
         file.close();
         gif = {PreparedMedia::Kind::animated, QUrl::fromLocalFile(file.fileName()), {480, 270}};
 
-        MediaFixtures::VideoSpec spec;
-        spec.stored = QSize(1920, 1080);
-        spec.framesPerSecond = 30;
-        spec.seconds = 2;
-        spec.portrait = true;
-        spec.audio = {{440, 0.3, 2}};
+        MediaFixtures::VideoRecipe recipe;
+        recipe.stored = QSize(1920, 1080);
+        recipe.framesPerSecond = 30;
+        recipe.seconds = 2;
+        recipe.portrait = true;
+        recipe.audio = {{440, 0.3, 2}};
         const QString videoPath = QDir(assets).filePath(QStringLiteral("background.mp4"));
-        MediaFixtures::writeVideo(videoPath, spec);
+        MediaFixtures::writeVideo(videoPath, recipe);
         video = {PreparedMedia::Kind::video, QUrl::fromLocalFile(videoPath), {1080, 1920}};
 
         MediaFixtures::writeSound(QDir(assets).filePath(QStringLiteral("sound.m4a")), {440, 0.5, 5});

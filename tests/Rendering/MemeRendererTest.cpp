@@ -270,13 +270,13 @@ TEST_F(MemeRendererTest, PortraitVideoBecomesAnUprightVideoWithItsOwnSound)
     // Stored 1920 × 1080 with the left half red, turned a quarter clockwise for display: upright 1080 × 1920
     // with red on top.
     const QString path = assets.filePath(QStringLiteral("background.mp4"));
-    MediaFixtures::VideoSpec spec;
-    spec.stored = QSize(1920, 1080);
-    spec.framesPerSecond = 30;
-    spec.seconds = 1;
-    spec.portrait = true;
-    spec.audio = {{440, 0.3, 1}};
-    MediaFixtures::writeVideo(path, spec);
+    MediaFixtures::VideoRecipe recipe;
+    recipe.stored = QSize(1920, 1080);
+    recipe.framesPerSecond = 30;
+    recipe.seconds = 1;
+    recipe.portrait = true;
+    recipe.audio = {{440, 0.3, 1}};
+    MediaFixtures::writeVideo(path, recipe);
     const Domain::MemeDocument doc =
         document(MemeStyle::topAndBottom, {caption(QStringLiteral("upright"), MemeLayer::Placement::top()),
                                            caption(QString(), MemeLayer::Placement::bottom())});

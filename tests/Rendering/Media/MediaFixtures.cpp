@@ -208,7 +208,7 @@ QByteArray gifBytes(QSize size, const QList<QColor>& colors, const QList<int>& c
     return bytes;
 }
 
-void writeVideo(const QString& path, const VideoSpec& spec)
+void writeVideo(const QString& path, const VideoRecipe& recipe)
 {
     Output out;
     check(avformat_alloc_output_context2(&out.context, nullptr, "mp4", nullptr), "output");
@@ -216,28 +216,28 @@ void writeVideo(const QString& path, const VideoSpec& spec)
     AVStream* videoStream = avformat_new_stream(out.context, nullptr);
     Codec video;
     video.context = avcodec_alloc_context3(h264);
-    video.context->width = spec.stored.width();
-    video.context->height = spec.stored.height();
+    video.context->width = recipe.stored.width();
+    video.context->height = recipe.stored.height();
     video.context->pix_fmt = AV_PIX_FMT_YUV420P;
-    video.context->time_base = AVRational{1, spec.framesPerSecond};
-    video.context->framerate = AVRational{spec.framesPerSecond, 1};
-    video.context->gop_size = spec.framesPerSecond;
+    video.context->time_base = AVRational{1, recipe.framesPerSecond};
+    video.context->framerate = AVRational{recipe.framesPerSecond, 1};
+    video.context->gop_size = recipe.framesPerSecond;
     if (out.context->oformat->flags & AVFMT_GLOBALHEADER)
         video.context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(video.context->priv_data, "preset", "ultrafast", 0);
     check(avcodec_open2(video.context, h264, nullptr), "open h264");
     check(avcodec_parameters_from_context(videoStream->codecpar, video.context), "h264 parameters");
     videoStream->time_base = video.context->time_base;
-    if (spec.portrait) {
+    if (recipe.portrait) {
         auto* matrix = reinterpret_cast<int32_t*>(
             av_stream_new_side_data(videoStream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
         // (x, y) -> (-y + height, x): the stored frame turned a quarter clockwise.
-        const int32_t values[9] = {0, 1 << 16, 0, -(1 << 16), 0, 0, spec.stored.height() << 16, 0, 1 << 30};
+        const int32_t values[9] = {0, 1 << 16, 0, -(1 << 16), 0, 0, recipe.stored.height() << 16, 0, 1 << 30};
         std::copy(std::begin(values), std::end(values), matrix);
     }
     std::vector<std::unique_ptr<Codec>> audio;
     std::vector<AVStream*> audioStreams;
-    for (const Tone& tone : spec.audio) {
+    for (const Tone& tone : recipe.audio) {
         AVStream* stream = nullptr;
         audio.push_back(openAudio(out.context, stream));
         stream->disposition = tone.enabled ? AV_DISPOSITION_DEFAULT : 0;
@@ -245,16 +245,16 @@ void writeVideo(const QString& path, const VideoSpec& spec)
     }
     begin(out, path);
 
-    SwsContext* scaler = sws_getContext(spec.stored.width(), spec.stored.height(), AV_PIX_FMT_RGB32,
-                                        spec.stored.width(), spec.stored.height(), AV_PIX_FMT_YUV420P, SWS_BILINEAR,
+    SwsContext* scaler = sws_getContext(recipe.stored.width(), recipe.stored.height(), AV_PIX_FMT_RGB32,
+                                        recipe.stored.width(), recipe.stored.height(), AV_PIX_FMT_YUV420P, SWS_BILINEAR,
                                         nullptr, nullptr, nullptr);
     video.frame->format = AV_PIX_FMT_YUV420P;
-    video.frame->width = spec.stored.width();
-    video.frame->height = spec.stored.height();
+    video.frame->width = recipe.stored.width();
+    video.frame->height = recipe.stored.height();
     check(av_frame_get_buffer(video.frame, 0), "video frame");
-    const int count = int(std::lround(spec.seconds * spec.framesPerSecond));
+    const int count = int(std::lround(recipe.seconds * recipe.framesPerSecond));
     for (int i = 0; i < count; ++i) {
-        const QImage image = (spec.draw ? spec.draw : halves)(i, spec.stored).convertToFormat(QImage::Format_RGB32);
+        const QImage image = (recipe.draw ? recipe.draw : halves)(i, recipe.stored).convertToFormat(QImage::Format_RGB32);
         check(av_frame_make_writable(video.frame), "writable");
         const uint8_t* source[4] = {image.constBits(), nullptr, nullptr, nullptr};
         const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
@@ -265,7 +265,7 @@ void writeVideo(const QString& path, const VideoSpec& spec)
     video.send(out.context, videoStream, nullptr);
     sws_freeContext(scaler);
     for (size_t t = 0; t < audio.size(); ++t)
-        writeTone(*audio[t], out.context, audioStreams[t], spec.audio[qsizetype(t)]);
+        writeTone(*audio[t], out.context, audioStreams[t], recipe.audio[qsizetype(t)]);
     check(av_write_trailer(out.context), "trailer");
 }
 

@@ -26,7 +26,7 @@ struct Tone {
     bool enabled = true;
 };
 
-struct VideoSpec {
+struct VideoRecipe {
     // The size of the stored frames.
     QSize stored{320, 240};
     int framesPerSecond = 30;
@@ -39,7 +39,7 @@ struct VideoSpec {
 };
 
 // Writes an H.264 MP4 with AAC tone tracks.
-void writeVideo(const QString& path, const VideoSpec& spec);
+void writeVideo(const QString& path, const VideoRecipe& recipe);
 
 // Writes a sound file (AAC in an MPEG-4 container) of one tone.
 void writeSound(const QString& path, const Tone& tone);

@@ -56,16 +56,16 @@ TEST(SoundtrackComposition, SoundLiesUnderTheVideoForExactlyItsLength)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestKit::TemporaryFolder folder;
-        MediaFixtures::VideoSpec spec;
-        spec.framesPerSecond = 15;
-        spec.seconds = 2;
-        spec.portrait = c.portrait;
+        MediaFixtures::VideoRecipe recipe;
+        recipe.framesPerSecond = 15;
+        recipe.seconds = 2;
+        recipe.portrait = c.portrait;
         if (c.ownSound)
-            spec.audio = {{220, 0.2, 2}};
+            recipe.audio = {{220, 0.2, 2}};
         const QString video = folder.filePath(QStringLiteral("meme.mp4"));
         const QString sound = folder.filePath(QStringLiteral("sound.m4a"));
         const QString output = folder.filePath(QStringLiteral("meme-sound.mp4"));
-        MediaFixtures::writeVideo(video, spec);
+        MediaFixtures::writeVideo(video, recipe);
         MediaFixtures::writeSound(sound, c.sound);
 
         addSoundtrack(video, sound, c.start, c.volume, output);

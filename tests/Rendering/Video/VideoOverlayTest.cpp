@@ -62,9 +62,9 @@ TEST(VideoOverlay, AudioTracksOfTheBackgroundGoAlong)
         SCOPED_TRACE(c.name);
         TestKit::TemporaryFolder folder;
         const QString video = folder.filePath(QStringLiteral("background.mp4"));
-        MediaFixtures::VideoSpec spec;
-        spec.audio = c.audio;
-        MediaFixtures::writeVideo(video, spec);
+        MediaFixtures::VideoRecipe recipe;
+        recipe.audio = c.audio;
+        MediaFixtures::writeVideo(video, recipe);
 
         const MemeLayout layout = MemeLayout::make(Domain::MemeStyle::freeform, QSizeF(320, 240), 0);
         const QString output = folder.filePath(QStringLiteral("meme.mp4"));
@@ -85,11 +85,11 @@ TEST(VideoOverlay, FramesKeepTheirTimesAndFillThePictureUnderTheOverlay)
     // A 324-pixel picture with a band on top: a band of 39 pixels, an odd canvas of 324 × 279 written at 324 × 278.
     TestKit::TemporaryFolder folder;
     const QString video = folder.filePath(QStringLiteral("background.mp4"));
-    MediaFixtures::VideoSpec spec;
-    spec.stored = QSize(160, 120);
-    spec.framesPerSecond = 10;
-    spec.seconds = 2;
-    MediaFixtures::writeVideo(video, spec);
+    MediaFixtures::VideoRecipe recipe;
+    recipe.stored = QSize(160, 120);
+    recipe.framesPerSecond = 10;
+    recipe.seconds = 2;
+    MediaFixtures::writeVideo(video, recipe);
 
     const MemeLayout layout = MemeLayout::make(Domain::MemeStyle::topOnly, QSizeF(324, 240), 0);
     ASSERT_EQ(layout.canvasSize, QSizeF(324, 279));
@@ -138,10 +138,10 @@ TEST(VideoOverlay, PreviewIsTheUprightFirstFrame)
 {
     TestKit::TemporaryFolder folder;
     const QString video = folder.filePath(QStringLiteral("background.mp4"));
-    MediaFixtures::VideoSpec spec;
-    spec.stored = QSize(160, 120);
-    spec.portrait = true;
-    MediaFixtures::writeVideo(video, spec);
+    MediaFixtures::VideoRecipe recipe;
+    recipe.stored = QSize(160, 120);
+    recipe.portrait = true;
+    MediaFixtures::writeVideo(video, recipe);
     const QImage first = firstVideoFrame(video);
     ASSERT_EQ(first.size(), QSize(120, 160));
     EXPECT_GT(qRed(first.pixel(60, 30)), 200);
