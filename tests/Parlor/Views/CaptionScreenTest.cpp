@@ -1,0 +1,183 @@
+#include "ViewFixture.h"
+
+#include "Support/Kit/RunSync.h"
+
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QTest>
+
+namespace {
+
+using namespace std::chrono_literals;
+using ParlorTesting::ViewFixture;
+
+class CaptionScreen : public ViewFixture {
+protected:
+    void open(int lines)
+    {
+        editor->lines = lines;
+        ASSERT_TRUE(showRoot(QSize(390, 900)));
+        openCaptionScreen();
+    }
+
+    QQuickItem* field(int line) const { return item(QStringLiteral("messages-caption-%1").arg(line)); }
+};
+
+TEST_F(CaptionScreen, ReturnMovesFromLineToLineThenSends)
+{
+    open(3);
+    // The first line's field takes the focus on arrival.
+    ASSERT_TRUE(waitUntil([this] { return field(0)->hasActiveFocus(); }));
+    typeText("ONE");
+    pressReturn();
+    EXPECT_TRUE(field(1)->hasActiveFocus());
+    EXPECT_EQ(composer->selectedLine(), 1);
+    typeText("TWO");
+    pressReturn();
+    EXPECT_TRUE(field(2)->hasActiveFocus());
+    EXPECT_TRUE(actions.sent.isEmpty());
+    screenshot("captions-three-lines");
+    pressReturn();
+    ASSERT_TRUE(waitUntil([this] { return !actions.sent.isEmpty(); }));
+    EXPECT_EQ(actions.sent.size(), 1);
+    EXPECT_TRUE(actions.sent.constFirst().toLocalFile().startsWith(output.path()));
+    EXPECT_EQ(composer->captions(), (QStringList{"ONE", "TWO", ""}));
+}
+
+TEST_F(CaptionScreen, ReturnOnTheLastBlankLineSendsNothing)
+{
+    open(1);
+    ASSERT_TRUE(waitUntil([this] { return field(0)->hasActiveFocus(); }));
+    // The only line is the last: its return key sends.
+    EXPECT_EQ(QQmlProperty::read(field(0), QStringLiteral("EnterKey.type"), qmlContext(field(0))).toInt(),
+              int(Qt::EnterKeySend));
+    pressReturn();
+    TestKit::drainEvents();
+    EXPECT_TRUE(renderer->rendered.isEmpty());
+    EXPECT_TRUE(actions.sent.isEmpty());
+}
+
+TEST_F(CaptionScreen, ASwatchTapPassesItsExactColour)
+{
+    open(2);
+    const auto& palette = Domain::RGBAColor::swatches();
+    for (const int swatch : {2, 5}) {
+        SCOPED_TRACE(swatch);
+        click(item(QStringLiteral("messages-swatch-%1").arg(swatch)));
+        ASSERT_EQ(composer->styles().size(), 2);
+        EXPECT_EQ(composer->styles()[0].fill, palette[swatch]);
+        EXPECT_EQ(composer->styles()[1].fill, Domain::TextStyle::classic().fill);
+    }
+    screenshot("captions-swatch");
+}
+
+TEST_F(CaptionScreen, ThePanelEditsTheSelectedLine)
+{
+    open(2);
+    click(field(1));
+    EXPECT_EQ(composer->selectedLine(), 1);
+    click(item(QStringLiteral("messages-swatch-3")));
+    EXPECT_EQ(composer->styles()[1].fill, Domain::RGBAColor::swatches()[3]);
+    EXPECT_EQ(composer->styles()[0].fill, Domain::TextStyle::classic().fill);
+}
+
+TEST_F(CaptionScreen, TheSliderSpansTheCaptionSizes)
+{
+    open(2);
+    QQuickItem* slider = item(QStringLiteral("messages-size"));
+    ASSERT_TRUE(slider);
+    const QPointF left = slider->mapToScene(QPointF(1, slider->height() / 2));
+    const QPointF right = slider->mapToScene(QPointF(slider->width() - 1, slider->height() / 2));
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, left.toPoint());
+    QTest::mouseMove(window.get(), (left + QPointF(-40, 0)).toPoint());
+    QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, (left + QPointF(-40, 0)).toPoint());
+    EXPECT_DOUBLE_EQ(composer->styles()[0].size, 0.0125);
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, right.toPoint());
+    QTest::mouseMove(window.get(), (right + QPointF(40, 0)).toPoint());
+    QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, (right + QPointF(40, 0)).toPoint());
+    EXPECT_DOUBLE_EQ(composer->styles()[0].size, 0.3);
+}
+
+TEST_F(CaptionScreen, TappingALineInThePreviewFocusesItsField)
+{
+    open(2);
+    QQuickItem* bottom = item(QStringLiteral("messages-preview-line-1"));
+    ASSERT_TRUE(bottom);
+    click(bottom);
+    EXPECT_EQ(composer->selectedLine(), 1);
+    EXPECT_TRUE(field(1)->hasActiveFocus());
+    // The outline follows the selected line.
+    QList<QQuickItem*> outlines;
+    for (QQuickItem* outline : items(QStringLiteral("messages-selection")))
+        if (outline->isVisible())
+            outlines.append(outline);
+    ASSERT_EQ(outlines.size(), 1);
+    EXPECT_EQ(outlines.constFirst()->parentItem(), bottom);
+}
+
+TEST_F(CaptionScreen, DraggingALineReportsItsNewCentre)
+{
+    open(2);
+    QQuickItem* box = item(QStringLiteral("messages-preview-box"));
+    QQuickItem* top = item(QStringLiteral("messages-preview-line-0"));
+    ASSERT_TRUE(box && top);
+    const double height = box->height();
+    const double centerY = top->y() + top->height() / 2;
+    const QPointF start = top->mapToScene(QPointF(top->width() / 2, top->height() / 2));
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, start.toPoint());
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(window.get(), (start + QPointF(3, step * 5)).toPoint());
+    QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, (start + QPointF(3, 30)).toPoint());
+    ASSERT_TRUE(composer->positions()[0]);
+    EXPECT_NEAR(*composer->positions()[0], (centerY + 30) / height, 0.5 / height);
+    EXPECT_FALSE(composer->positions()[1]);
+    EXPECT_EQ(composer->selectedLine(), 0);
+}
+
+TEST_F(CaptionScreen, BackReturnsToTheGrid)
+{
+    open(2);
+    click(item(QStringLiteral("messages-back")));
+    EXPECT_FALSE(composer->chosen());
+    EXPECT_TRUE(waitUntil([this] { return item(QStringLiteral("messages-grid")) != nullptr; }));
+}
+
+} // namespace
+
+namespace {
+
+class CaptionScreenLines : public ParlorTesting::ViewFixture {};
+
+TEST_F(CaptionScreenLines, CapitalsFollowTheLinesStyle)
+{
+    const struct {
+        bool allCaps;
+        int hints;
+    } cases[] = {{true, Qt::ImhUppercaseOnly}, {false, Qt::ImhNone}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.allCaps);
+        editor->allCaps = c.allCaps;
+        if (!root)
+            ASSERT_TRUE(showRoot(QSize(390, 900)));
+        composer->back();
+        settle();
+        openCaptionScreen();
+        EXPECT_EQ(item(QStringLiteral("messages-caption-0"))->property("inputMethodHints").toInt(), c.hints);
+    }
+}
+
+TEST_F(CaptionScreenLines, ATemplateWithoutCaptionLinesCannotBeSent)
+{
+    editor->lines = 0;
+    ASSERT_TRUE(showRoot(QSize(390, 900)));
+    advance(std::chrono::milliseconds(350));
+    TestKit::runSync(composer->choose(composer->state().value()->constFirst()));
+    settle();
+    ASSERT_TRUE(item(QStringLiteral("messages-caption-screen")));
+    EXPECT_EQ(item(QStringLiteral("messages-caption-0")), nullptr);
+    EXPECT_FALSE(item(QStringLiteral("messages-hint"))->isVisible());
+    EXPECT_FALSE(item(QStringLiteral("messages-style-panel"))->isVisible());
+    EXPECT_FALSE(item(QStringLiteral("messages-send"))->isEnabled());
+}
+
+} // namespace
