@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Platform;
@@ -12,17 +13,6 @@ using TestKit::LoopbackServer;
 using TestKit::ServedAnswer;
 
 namespace {
-
-// Lets the event loop run until `ready` holds (the other side works on its own threads).
-template<typename Predicate>
-bool waitUntil(Predicate ready)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!ready() && elapsed.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    return ready();
-}
 
 int transportCode(const std::function<void()>& run)
 {
@@ -136,7 +126,7 @@ TEST_F(HttpTest, AStalledAnswerTimesOutOnTheClockNotAsACancellation)
     HttpRequest request = requestTo(server.url("/stall"));
     request.idleLimit = std::chrono::seconds(15);
     auto task = http.send(request);
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }));
     clock->advance(std::chrono::seconds(14));
     TestKit::drainEvents();
     EXPECT_FALSE(task.isReady());
@@ -150,7 +140,7 @@ TEST_F(HttpTest, CancellingMidFlightEndsWithCancellation)
     server.script("GET", "/stall", ServedAnswer{.stall = true});
     Support::CancelSource source;
     auto task = http.send(requestTo(server.url("/stall")), source.token());
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }));
     source.cancel();
     EXPECT_THROW(TestKit::runSync(std::move(task)), Support::CancellationError);
     EXPECT_EQ(clock->sleeperCount(), 0u) << "the idle watch ends with the exchange";

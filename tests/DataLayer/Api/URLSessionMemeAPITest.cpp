@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cmath>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace DataLayer;
@@ -17,16 +18,6 @@ using TestKit::ServedAnswer;
 namespace {
 
 constexpr const char* base = "/api/drollhub/v3/";
-
-template<typename Predicate>
-bool waitUntil(Predicate ready)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!ready() && elapsed.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    return ready();
-}
 
 APIError apiErrorOf(const std::function<void()>& run)
 {
@@ -139,14 +130,14 @@ TEST_F(NetworkClientTest, TransportFailuresAndCancellation)
     server.script("GET", path("slow/x.php"), ServedAnswer{.stall = true});
     auto api = client();
     auto stalled = api.send(APIRequest::get("slow/x.php", {}, APIRequest::CachePolicy::networkOnly, 15));
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }));
     clock->advance(std::chrono::seconds(15));
     EXPECT_EQ(apiErrorOf([&] { TestKit::runSync(std::move(stalled)); }), APIError::transport(-1001));
 
     // A cancel mid-flight is a cancellation, not a transport error.
     Support::CancelSource source;
     auto cancelled = api.send(APIRequest::get("slow/x.php"), source.token());
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 2; }));
     source.cancel();
     EXPECT_THROW(TestKit::runSync(std::move(cancelled)), Support::CancellationError);
 
