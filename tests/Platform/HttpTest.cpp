@@ -4,7 +4,6 @@
 #include "Support/Kit/TestClock.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 

@@ -6,7 +6,6 @@
 #include "Support/Kit/TestClock.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <cmath>
 #include <QTest>
 #include <gtest/gtest.h>
