@@ -100,11 +100,39 @@ Support::Task<void> Autopilot::settle()
     co_await sleeper.sleep(std::chrono::milliseconds(250));
 }
 
+// Scrolls every flickable around `item` until the item is in view.
+static void reveal(QQuickItem* item)
+{
+    for (QQuickItem* scroller = item ? item->parentItem() : nullptr; scroller; scroller = scroller->parentItem()) {
+        if (!scroller->property("contentX").isValid() || !scroller->property("contentItem").isValid())
+            continue;
+        const QRectF shown(QPointF(0, 0), scroller->size());
+        const QRectF place = item->mapRectToItem(scroller, QRectF(QPointF(0, 0), item->size()));
+        double dx = 0;
+        double dy = 0;
+        if (place.right() > shown.right())
+            dx = place.right() - shown.right();
+        else if (place.left() < 0)
+            dx = place.left();
+        if (place.bottom() > shown.bottom())
+            dy = place.bottom() - shown.bottom();
+        else if (place.top() < 0)
+            dy = place.top();
+        if (dx != 0)
+            scroller->setProperty("contentX", scroller->property("contentX").toDouble() + dx);
+        if (dy != 0)
+            scroller->setProperty("contentY", scroller->property("contentY").toDouble() + dy);
+    }
+}
+
 void Autopilot::click(QQuickItem* item)
 {
+    reveal(item);
     if (!shows(item))
         throw Failed(QStringLiteral("%1 is not on screen").arg(item ? item->objectName() : QStringLiteral("an item")));
     const QPointF center = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    if (!QRectF(QPointF(0, 0), item->window()->size()).contains(center))
+        throw Failed(QStringLiteral("%1 is outside the window").arg(item->objectName()));
     QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, center.toPoint());
 }
 

@@ -26,7 +26,8 @@
 #include <QStandardPaths>
 #include <cstdio>
 
-Q_LOGGING_CATEGORY(lcParlorHost, "daduzed.parlor.host")
+// Debug lines (the composition steps) show with QT_LOGGING_RULES="daduzed.parlor.host.debug=true".
+Q_LOGGING_CATEGORY(lcParlorHost, "daduzed.parlor.host", QtInfoMsg)
 
 namespace {
 
