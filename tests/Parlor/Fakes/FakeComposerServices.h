@@ -50,10 +50,18 @@ public:
     QList<TemplateCall> calls;
     Domain::TemplatePage page{sampleTemplates(6), false};
     bool failing = false;
+    // When set, further pages (page 1 on) wait for it and answer `nextPage`.
+    std::shared_ptr<TestKit::Gate<>> nextPageGate;
+    Domain::TemplatePage nextPage{sampleTemplates(3, 100), false};
 
     Support::Task<Domain::TemplatePage> browse(Domain::TemplateKind kind, int number, Cancel = {}) override
     {
         calls.append({QStringLiteral("browse"), kind, {}, number});
+        if (number > 0 && nextPageGate) {
+            auto gate = nextPageGate;
+            co_await gate->wait();
+            co_return Domain::TemplatePage(nextPage);
+        }
         co_return answer();
     }
     Support::Task<std::optional<Domain::TemplatePage>> savedFirstPage(Domain::TemplateKind) override

@@ -134,6 +134,25 @@ TEST_F(CaptionScreen, DraggingALineReportsItsNewCentre)
     EXPECT_EQ(composer->selectedLine(), 0);
 }
 
+TEST_F(CaptionScreen, MoveActionsShiftALineByATenthOfThePicture)
+{
+    open(2);
+    QQuickItem* box = item(QStringLiteral("messages-preview-box"));
+    QQuickItem* top = item(QStringLiteral("messages-preview-line-0"));
+    ASSERT_TRUE(box && top);
+    const double centerY = top->y() + top->height() / 2;
+    QMetaObject::invokeMethod(top, "moveDown");
+    ASSERT_TRUE(composer->positions()[0]);
+    EXPECT_DOUBLE_EQ(*composer->positions()[0], (centerY + 0.1 * box->height()) / box->height());
+    // The moved line is now free; moving it up from the top edge is clamped by the composer.
+    settle();
+    for (int i = 0; i < 3; ++i) {
+        QMetaObject::invokeMethod(item(QStringLiteral("messages-preview-line-0")), "moveUp");
+        settle();
+    }
+    EXPECT_DOUBLE_EQ(*composer->positions()[0], 0.04);
+}
+
 TEST_F(CaptionScreen, BackReturnsToTheGrid)
 {
     open(2);

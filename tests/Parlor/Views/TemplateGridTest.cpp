@@ -118,6 +118,28 @@ TEST_F(TemplateGrid, CellsAreNamedByTitleOrTemplate)
 
 class TemplateGridOffline : public ViewFixture {};
 
+TEST_F(TemplateGridOffline, ThreeLoadingTilesFollowTheCellsWhileAPageLoads)
+{
+    // Promoted templates come as a page with more to follow; the cells' appearance asks for the next one.
+    templates->nextPageGate = std::make_shared<TestKit::Gate<>>();
+    ASSERT_TRUE(showRoot());
+    advance(350ms);
+    ASSERT_TRUE(composer->isLoadingMore());
+    const auto shownTiles = [this] {
+        int shown = 0;
+        for (QQuickItem* tile : items(QStringLiteral("messages-loading-tile")))
+            shown += tile->isVisible() ? 1 : 0;
+        return shown;
+    };
+    EXPECT_EQ(shownTiles(), 3);
+    screenshot("grid-loading-more");
+    templates->nextPageGate->open();
+    settle();
+    EXPECT_FALSE(composer->isLoadingMore());
+    EXPECT_EQ(shownTiles(), 0);
+    EXPECT_EQ(items(QStringLiteral("messages-template")).size(), 9);
+}
+
 TEST_F(TemplateGridOffline, AFailedFirstLoadOffersTryAgainWhichLoadsAtOnce)
 {
     templates->failing = true;
