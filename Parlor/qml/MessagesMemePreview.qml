@@ -113,6 +113,8 @@ Item {
                     target: null
                     xAxis.enabled: false
                     dragThreshold: 4
+                    // Once moving a line, the scrolling screen around it does not take the drag over.
+                    grabPermissions: PointerHandler.CanTakeOverFromItems | PointerHandler.CanTakeOverFromHandlersOfDifferentType
                     onTranslationChanged: {
                         if (!active)
                             return

@@ -13,10 +13,10 @@ using ParlorTesting::ViewFixture;
 
 class CaptionScreen : public ViewFixture {
 protected:
-    void open(int lines)
+    void open(int lines, QSize size = QSize(390, 900))
     {
         editor->lines = lines;
-        ASSERT_TRUE(showRoot(QSize(390, 900)));
+        ASSERT_TRUE(showRoot(size));
         openCaptionScreen();
     }
 
@@ -117,7 +117,10 @@ TEST_F(CaptionScreen, TappingALineInThePreviewFocusesItsField)
 
 TEST_F(CaptionScreen, DraggingALineReportsItsNewCentre)
 {
-    open(2);
+    // A screen that scrolls: the drag still moves the line, not the screen.
+    open(2, QSize(390, 520));
+    QQuickItem* screen = item(QStringLiteral("messages-caption-screen"));
+    ASSERT_GT(screen->property("contentHeight").toDouble(), screen->height());
     QQuickItem* box = item(QStringLiteral("messages-preview-box"));
     QQuickItem* top = item(QStringLiteral("messages-preview-line-0"));
     ASSERT_TRUE(box && top);
@@ -132,6 +135,7 @@ TEST_F(CaptionScreen, DraggingALineReportsItsNewCentre)
     EXPECT_NEAR(*composer->positions()[0], (centerY + 30) / height, 0.5 / height);
     EXPECT_FALSE(composer->positions()[1]);
     EXPECT_EQ(composer->selectedLine(), 0);
+    EXPECT_DOUBLE_EQ(screen->property("contentY").toDouble(), 0);
 }
 
 TEST_F(CaptionScreen, MoveActionsShiftALineByATenthOfThePicture)
