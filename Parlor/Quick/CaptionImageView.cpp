@@ -10,7 +10,6 @@ namespace Parlor {
 
 CaptionImageView::CaptionImageView(QQuickItem* parent) : QQuickPaintedItem(parent)
 {
-    // Decorative: the line around it carries the text for assistive technologies.
     setAntialiasing(true);
 }
 

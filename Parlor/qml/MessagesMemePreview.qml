@@ -96,6 +96,8 @@ Item {
                     maxHeight: lineView.line.maxHeight ?? null
                     pictureWidth: layout.pictureWidth
                     opacity: lineView.line.opacity ?? 1
+                    // Decorative: the line around it carries the text for assistive technologies.
+                    Accessible.ignored: true
                 }
 
                 SelectionOutline {
