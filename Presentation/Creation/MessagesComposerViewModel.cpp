@@ -1,5 +1,8 @@
 #include "Presentation/Creation/MessagesComposerViewModel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Domain/Memes/CreationStart.h"
 #include "Support/Async/Spawn.h"
 #include "Support/Errors.h"
@@ -403,10 +406,10 @@ void MessagesComposerViewModel::back()
 
 void MessagesComposerViewModel::place(int line, double centerY)
 {
-    if (line < 0 || line >= m_positions.size())
+    // A centre that is not a finite number (a division by a zero-sized preview) says nothing: ignore it.
+    if (line < 0 || line >= m_positions.size() || !std::isfinite(centerY))
         return;
-    // A centre that is not a number lands inside the range too.
-    const double clamped = centerY > highestCenter ? highestCenter : (centerY > lowestCenter ? centerY : lowestCenter);
+    const double clamped = std::clamp(centerY, lowestCenter, highestCenter);
     mutate(this, m_positions, [&](QList<std::optional<double>>& positions) { positions[line] = clamped; },
            &MessagesComposerViewModel::positionsChanged);
 }

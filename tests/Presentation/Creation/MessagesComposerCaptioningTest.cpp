@@ -201,7 +201,7 @@ TEST_F(ComposerCaptioning, PlacingALineClampsItsCentre)
 {
     chooseWith(a, topAndBottom());
     const std::pair<double, double> cases[] = {
-        {0, 0.04}, {1, 0.96}, {0.96, 0.96}, {0.04, 0.04}, {0.5, 0.5}, {-2, 0.04}, {0.97, 0.96}, {qQNaN(), 0.04},
+        {0, 0.04}, {1, 0.96}, {0.96, 0.96}, {0.04, 0.04}, {0.5, 0.5}, {-2, 0.04}, {0.97, 0.96},
     };
     QSignalSpy positions(&composer, &MessagesComposerViewModel::positionsChanged);
     for (const auto& [centerY, placed] : cases) {
@@ -210,9 +210,13 @@ TEST_F(ComposerCaptioning, PlacingALineClampsItsCentre)
     }
     EXPECT_EQ(positions.count(), qsizetype(std::size(cases))) << "every placement notifies, equal or not";
 
+    // Lines that don't exist and centres that are not finite numbers change nothing.
     composer.place(5, 0.5);
     composer.place(-1, 0.5);
+    composer.place(1, qQNaN());
+    composer.place(1, qInf());
     EXPECT_EQ(positions.count(), qsizetype(std::size(cases)));
+    EXPECT_EQ(composer.positions().value(1), 0.96);
     EXPECT_EQ(composer.positions().value(0), std::nullopt);
     EXPECT_TRUE(composer.property("positions").toList().value(0).isNull());
 }
