@@ -119,7 +119,7 @@ Page {
                                      : qsTranslate("Daduzed", "The picture you shared")
                 }
 
-                RoundedCornerMask {
+                DSCornerMask {
                     anchors.fill: parent
                     visible: root.model.attachmentHasData
                     radius: 22

@@ -138,7 +138,7 @@ Item {
             }
         }
 
-        RoundedCorners {
+        DSCornerMask {
             anchors.fill: parent
             radius: 14
             color: DSPalette.background

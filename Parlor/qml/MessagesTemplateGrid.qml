@@ -210,7 +210,7 @@ Item {
                                 contentMode: AnimatedImageView.Fill
                                 clip: true
                             }
-                            RoundedCorners {
+                            DSCornerMask {
                                 anchors.fill: parent
                                 radius: 8
                                 color: DSPalette.background

@@ -1,17 +1,17 @@
-#include "Courier/View/RoundedCornerMask.h"
+#include "DesignSystem/Quick/CornerMask.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-namespace Courier {
+namespace DesignSystem {
 
-RoundedCornerMask::RoundedCornerMask(QQuickItem* parent) : QQuickPaintedItem(parent)
+CornerMask::CornerMask(QQuickItem* parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
     setAcceptedMouseButtons(Qt::NoButton);
 }
 
-void RoundedCornerMask::setColor(const QColor& color)
+void CornerMask::setColor(const QColor& color)
 {
     if (m_color == color)
         return;
@@ -20,7 +20,7 @@ void RoundedCornerMask::setColor(const QColor& color)
     update();
 }
 
-void RoundedCornerMask::setRadius(qreal radius)
+void CornerMask::setRadius(qreal radius)
 {
     if (qFuzzyCompare(m_radius, radius))
         return;
@@ -29,7 +29,7 @@ void RoundedCornerMask::setRadius(qreal radius)
     update();
 }
 
-void RoundedCornerMask::paint(QPainter* painter)
+void CornerMask::paint(QPainter* painter)
 {
     const QRectF bounds(0, 0, width(), height());
     const qreal radius = std::min({m_radius, bounds.width() / 2, bounds.height() / 2});
@@ -43,4 +43,4 @@ void RoundedCornerMask::paint(QPainter* painter)
     painter->fillPath(outside, m_color);
 }
 
-} // namespace Courier
+} // namespace DesignSystem

@@ -4,18 +4,18 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
-namespace Courier {
+namespace DesignSystem {
 
 // Paints `color` outside a rounded rectangle of its own bounds, so that what lies under it looks clipped to
 // rounded corners on a plain background. (The software scene graph cannot clip to a rounded shape.)
-class RoundedCornerMask : public QQuickPaintedItem {
+class CornerMask : public QQuickPaintedItem {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(DSCornerMask)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
 
 public:
-    explicit RoundedCornerMask(QQuickItem* parent = nullptr);
+    explicit CornerMask(QQuickItem* parent = nullptr);
 
     QColor color() const { return m_color; }
     void setColor(const QColor& color);
@@ -33,4 +33,4 @@ private:
     qreal m_radius = 0;
 };
 
-} // namespace Courier
+} // namespace DesignSystem
