@@ -108,9 +108,9 @@ Support::Task<AnimatedPicture> LayerImageLoader::gifFrames(Domain::GiphySticker 
     co_return std::move(decoded.picture);
 }
 
-AnimatedPicture LayerImageLoader::frames(const QString& file, const QUrl& url, double maxPixelSize)
+namespace {
+AnimatedPicture framesOf(QIODevice& source, const QUrl& url, double maxPixelSize)
 {
-    QFile source(file);
     if (!source.open(QIODevice::ReadOnly))
         throw RenderingError::cannotRead(url);
     AnimatedPicture result = PictureDecoding::frames(source, maxPixelSize);
@@ -118,17 +118,19 @@ AnimatedPicture LayerImageLoader::frames(const QString& file, const QUrl& url, d
         throw RenderingError::cannotRead(url);
     return result;
 }
+} // namespace
+
+AnimatedPicture LayerImageLoader::frames(const QString& file, const QUrl& url, double maxPixelSize)
+{
+    QFile source(file);
+    return framesOf(source, url, maxPixelSize);
+}
 
 AnimatedPicture LayerImageLoader::frames(const QByteArray& bytes, const QUrl& url, double maxPixelSize)
 {
     QByteArray data = bytes;
     QBuffer source(&data);
-    if (!source.open(QIODevice::ReadOnly))
-        throw RenderingError::cannotRead(url);
-    AnimatedPicture result = PictureDecoding::frames(source, maxPixelSize);
-    if (result.frames.isEmpty())
-        throw RenderingError::cannotRead(url);
-    return result;
+    return framesOf(source, url, maxPixelSize);
 }
 
 } // namespace Rendering

@@ -1,5 +1,6 @@
 #include "DataLayer/Api/APIError.h"
 #include "DataLayer/Api/CachingMemeAPI.h"
+#include "DataLayer/Kit/ApiErrorOf.h"
 #include "DataLayer/Kit/ScriptedMemeAPI.h"
 #include "Platform/Files.h"
 #include "Support/Kit/RunSync.h"
@@ -15,19 +16,10 @@ using Reply = TestKit::ScriptedMemeAPI::Reply;
 
 namespace {
 
+using TestKit::apiErrorOf;
+
 const QByteArray ok = R"({"status":{"code":200},"data":{"accessToken":"tok-secret-123"}})";
 const QByteArray refused = R"({"status":{"code":401,"result":"Nope"}})";
-
-APIError apiErrorOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const APIError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no APIError";
-    return APIError::decoding("none");
-}
 
 class CacheTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "DataLayer/Api/Envelope.h"
 #include "DataLayer/Api/Flexible.h"
 #include "DataLayer/Api/ServerDate.h"
+#include "DataLayer/Kit/ApiErrorOf.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -10,21 +11,12 @@ using namespace DataLayer;
 
 namespace {
 
+using TestKit::apiErrorOf;
+
 // One JSON value from its text.
 QJsonValue json(const char* text)
 {
     return Wire::parseAnswer(QByteArray(text));
-}
-
-APIError apiErrorOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const APIError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no APIError";
-    return APIError::decoding("none");
 }
 
 struct Sample {

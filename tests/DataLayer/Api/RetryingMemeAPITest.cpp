@@ -1,5 +1,6 @@
 #include "DataLayer/Api/APIError.h"
 #include "DataLayer/Api/RetryingMemeAPI.h"
+#include "DataLayer/Kit/ApiErrorOf.h"
 #include "DataLayer/Kit/ScriptedMemeAPI.h"
 #include "Support/Kit/RunSync.h"
 #include "Support/Kit/TestClock.h"
@@ -12,16 +13,7 @@ using Reply = TestKit::ScriptedMemeAPI::Reply;
 
 namespace {
 
-APIError apiErrorOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const APIError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no APIError";
-    return APIError::decoding("none");
-}
+using TestKit::apiErrorOf;
 
 class RetryTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "DataLayer/Api/APIError.h"
 #include "DataLayer/Api/URLSessionMemeAPI.h"
+#include "DataLayer/Kit/ApiErrorOf.h"
 #include "Support/Json/JsonError.h"
 #include "Support/Kit/LoopbackServer.h"
 #include "Support/Kit/RunSync.h"
@@ -16,18 +17,9 @@ using TestKit::ServedAnswer;
 
 namespace {
 
-constexpr const char* base = "/api/drollhub/v3/";
+using TestKit::apiErrorOf;
 
-APIError apiErrorOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const APIError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no APIError";
-    return APIError::decoding("none");
-}
+constexpr const char* base = "/api/drollhub/v3/";
 
 class NetworkClientTest : public ::testing::Test {
 protected:

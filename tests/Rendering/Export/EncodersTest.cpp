@@ -1,6 +1,7 @@
 #include "Rendering/Export/GifWriter.h"
 #include "Rendering/Export/JpegWriter.h"
 #include "Rendering/Export/Mp4Writer.h"
+#include "Rendering/Media/MediaFixtures.h"
 #include "Rendering/RenderingError.h"
 
 #include "Rendering/QtPrinters.h"
@@ -21,12 +22,7 @@ using namespace Rendering;
 
 namespace {
 
-QImage solid(QSize size, QColor color)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(color);
-    return image;
-}
+using MediaFixtures::solid;
 
 QList<QImage> frames(int count, QSize size = {64, 48})
 {

@@ -21,6 +21,14 @@ extern "C" {
 
 namespace MediaFixtures {
 
+QImage solid(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return image;
+}
+
+
 namespace {
 
 void check(int result, const char* what)

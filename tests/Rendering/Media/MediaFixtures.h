@@ -12,6 +12,9 @@
 // Small media made and read back by the rendering tests with FFmpeg and giflib.
 namespace MediaFixtures {
 
+// A picture of one colour.
+QImage solid(QSize size, QColor color);
+
 // A GIF of solid frames, one colour per frame, each shown for its delay in hundredths of a second.
 QByteArray gifBytes(QSize size, const QList<QColor>& colors, const QList<int>& centiseconds);
 

@@ -1,3 +1,4 @@
+#include "Rendering/Media/MediaFixtures.h"
 #include "Rendering/Overlay/OverlayTimeline.h"
 
 #include <QPainter>
@@ -10,12 +11,7 @@ using Layer = OverlayTimeline::MovingLayer;
 
 namespace {
 
-QImage solid(QSize size, QColor color)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(color);
-    return image;
-}
+using MediaFixtures::solid;
 
 // A moving layer whose frame i is a solid picture of grey level i, so a frame tells its index.
 Layer numbered(const QList<double>& delays, QRectF rect = QRectF(0, 0, 10, 10))

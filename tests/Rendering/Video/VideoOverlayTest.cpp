@@ -13,12 +13,7 @@ using namespace Rendering;
 
 namespace {
 
-QImage solid(QSize size, QColor color)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(color);
-    return image;
-}
+using MediaFixtures::solid;
 
 OverlayTimeline stillTimeline(QSizeF canvas)
 {
