@@ -34,6 +34,8 @@ function(daduzed_add_tests name)
     return()
   endif()
   add_executable(${name} ${sources})
+  # Test files keep short file-local helper names (decode, rows, write...), which clash when merged.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE TestKit TestKitMain ${ARG_LIBS})
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <QtCore/QString> <QtCore/QByteArray> <QtCore/QList>)
   gtest_discover_tests(${name}

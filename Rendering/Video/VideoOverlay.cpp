@@ -19,22 +19,22 @@ namespace Rendering {
 
 namespace {
 
-constexpr int chunk = 1024;
+constexpr int soundChunk = 1024;
 
 // One kept audio track, carried over at its own pace.
 struct CarriedAudio {
     std::unique_ptr<AudioSource> source;
     std::unique_ptr<AacTrack> track;
     bool ended = false;
-    std::vector<float> left = std::vector<float>(chunk), right = std::vector<float>(chunk);
+    std::vector<float> left = std::vector<float>(soundChunk), right = std::vector<float>(soundChunk);
 
     // Writes the track's sound up to `time` seconds (everything when `time` is infinite).
     void carry(double time)
     {
         while (!ended && track->time() <= time) {
-            const int count = source->read(left.data(), right.data(), chunk);
+            const int count = source->read(left.data(), right.data(), soundChunk);
             track->write(left.data(), right.data(), count);
-            ended = count < chunk;
+            ended = count < soundChunk;
         }
     }
 };
