@@ -5,8 +5,6 @@
 
 namespace Domain {
 
-using namespace Support::Json;
-
 std::optional<QString> Cosmetics::flairAt(Support::Date time) const
 {
     if (!flair || flair->isEmpty() || !flairUntil)
@@ -18,6 +16,7 @@ std::optional<QString> Cosmetics::flairAt(Support::Date time) const
 
 QJsonObject Cosmetics::toJson() const
 {
+    using namespace Support::Json;
     QJsonObject o;
     const auto text = [](const QString& s) { return QJsonValue(s); };
     putOptional(o, "frame", frame, text);
@@ -29,6 +28,7 @@ QJsonObject Cosmetics::toJson() const
 
 Cosmetics Cosmetics::fromJson(const QJsonValue& value)
 {
+    using namespace Support::Json;
     const QJsonObject o = decode<QJsonObject>(value, {});
     return Cosmetics{optional<QString>(o, "frame"), optional<QString>(o, "nameColor"), optional<QString>(o, "flair"),
                      optional<Support::Date>(o, "flairUntil")};
