@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Domain/Accounts/Role.h"
 #include "Domain/Economy/Cosmetics.h"
 #include "Domain/Economy/Prank.h"
 #include "Support/Date.h"
@@ -42,6 +43,13 @@ struct Account {
     bool isGod() const { return god.value_or(false); }
     // The prank when it is still live at `time`.
     std::optional<Prank> livePrank(Support::Date time) const;
+    // The emoji shown beside the user name (AccountEmoji).
+    QString emoji() const;
+    // The staff roles held, in rank order.
+    QList<Role> roles() const;
+    bool has(Role role) const;
+    // A copy with the role's flag set; god becomes a present value even when it is false.
+    Account setting(Role role, bool held) const;
 
     // The stored form. It carries "accessToken" only when the account holds one; stores that must not keep the
     // token write `withoutAccessToken()`.

@@ -1,5 +1,7 @@
 #include "Support/Text/UnicodeProperties.h"
 
+#include "Support/Text/ScalarIterator.h"
+
 #include <unicode/uchar.h>
 
 namespace Support::Text {
@@ -32,6 +34,16 @@ bool isWhiteSpace(char32_t scalar)
 bool isHorizontalWhiteSpace(char32_t scalar)
 {
     return scalar == U'\t' || u_charType(UChar32(scalar)) == U_SPACE_SEPARATOR;
+}
+
+bool hasEmojiScalar(QStringView text)
+{
+    ScalarIterator it(text);
+    while (it.hasNext()) {
+        if (isEmoji(it.next()))
+            return true;
+    }
+    return false;
 }
 
 } // namespace Support::Text

@@ -124,16 +124,6 @@ QList<Run> runsWithoutOwnHosts(QStringView text)
     return computeRuns(text, AppWeb());
 }
 
-bool hasEmojiScalar(QStringView grapheme)
-{
-    Support::Text::ScalarIterator it(grapheme);
-    while (it.hasNext()) {
-        if (Support::Text::isEmoji(it.next()))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 QString Run::text() const
@@ -251,7 +241,7 @@ bool isEmojiOnly(QStringView text)
     for (qsizetype i = 0; i < count; ++i) {
         const QStringView grapheme = QStringView(compact).sliced(boundaries[i], boundaries[i + 1] - boundaries[i]);
         const bool presentation = Support::Text::isEmojiPresentation(Support::Text::ScalarIterator(grapheme).next());
-        const bool composed = Support::Text::scalarCount(grapheme) >= 2 && hasEmojiScalar(grapheme);
+        const bool composed = Support::Text::scalarCount(grapheme) >= 2 && Support::Text::hasEmojiScalar(grapheme);
         if (!presentation && !composed)
             return false;
     }
