@@ -12,13 +12,13 @@ namespace Domain {
 
 namespace {
 
-QStringView graphemeAt(QStringView text, const QList<qsizetype>& boundaries, qsizetype i)
+QStringView accountRulesGraphemeAt(QStringView text, const QList<qsizetype>& boundaries, qsizetype i)
 {
     return text.sliced(boundaries[i], boundaries[i + 1] - boundaries[i]);
 }
 
 // The one scalar of a character, or none when the character is made of several.
-std::optional<char32_t> singleScalar(QStringView character)
+std::optional<char32_t> accountRulesSingleScalar(QStringView character)
 {
     Support::Text::ScalarIterator it(character);
     if (!it.hasNext())
@@ -31,13 +31,13 @@ std::optional<char32_t> singleScalar(QStringView character)
 
 bool isNumericCharacter(QStringView character)
 {
-    const auto scalar = singleScalar(character);
+    const auto scalar = accountRulesSingleScalar(character);
     return scalar && Support::Text::isNumber(*scalar);
 }
 
 bool isHexDigitCharacter(QStringView character)
 {
-    const auto scalar = singleScalar(character);
+    const auto scalar = accountRulesSingleScalar(character);
     if (!scalar)
         return false;
     const char32_t c = *scalar;
@@ -48,14 +48,14 @@ bool isHexDigitCharacter(QStringView character)
 
 // Every character passes `test`, and there are `count` of them (any number when count is negative).
 template<typename Test>
-bool allCharacters(QStringView text, qsizetype count, Test test)
+bool accountRulesAllCharacters(QStringView text, qsizetype count, Test test)
 {
     const QList<qsizetype> boundaries = Support::Text::graphemeBoundaries(text);
     const qsizetype characters = boundaries.size() - 1;
     if (count >= 0 && characters != count)
         return false;
     for (qsizetype i = 0; i < characters; ++i) {
-        if (!test(graphemeAt(text, boundaries, i)))
+        if (!test(accountRulesGraphemeAt(text, boundaries, i)))
             return false;
     }
     return true;
@@ -76,7 +76,7 @@ bool AccountRules::isValidUsername(QStringView username)
         return false;
     bool afterSeparator = true;
     for (qsizetype i = 0; i < count; ++i) {
-        const QStringView character = graphemeAt(username, boundaries, i);
+        const QStringView character = accountRulesGraphemeAt(username, boundaries, i);
         if (character.size() != 1)
             return false;
         const char16_t c = character.front().unicode();
@@ -147,8 +147,8 @@ bool AccountRules::isApplePlaceholderEmail(const std::optional<QString>& email)
         return false;
     const QStringView identifier = QStringView(*email).chopped(ending.size());
     const QList<QStringView> pieces = identifier.split(u'.');
-    return pieces.size() == 3 && allCharacters(pieces[0], 6, isNumericCharacter)
-        && allCharacters(pieces[1], 32, isHexDigitCharacter) && allCharacters(pieces[2], -1, isNumericCharacter);
+    return pieces.size() == 3 && accountRulesAllCharacters(pieces[0], 6, isNumericCharacter)
+        && accountRulesAllCharacters(pieces[1], 32, isHexDigitCharacter) && accountRulesAllCharacters(pieces[2], -1, isNumericCharacter);
 }
 
 QString AccountRules::applePlaceholderEmail(const QString& appleIdentifier)

@@ -12,9 +12,9 @@ namespace Domain {
 
 namespace {
 
-using Kind = AccountError::Kind;
+using AuthRefusal = AccountError::Kind;
 
-QString normalisedEmail(QStringView email)
+QString normalisedAuthEmail(QStringView email)
 {
     return Support::Text::lowercased(Support::Text::trimmedWhitespaceAndNewlines(email));
 }
@@ -39,11 +39,11 @@ Support::Task<void> rememberAppleQuietly(std::shared_ptr<AuthRepository> auth, A
     }
 }
 
-Support::Task<Session> requireRealAccount(std::shared_ptr<SessionRepository> sessions)
+Support::Task<Session> requireRealAuthAccount(std::shared_ptr<SessionRepository> sessions)
 {
     Session session = co_await sessions->restore();
     if (!session.account || session.account->isTemporary)
-        throw AccountError(Kind::needsSignIn);
+        throw AccountError(AuthRefusal::needsSignIn);
     co_return session;
 }
 
@@ -90,7 +90,7 @@ Support::Task<Account> AuthUseCasesImpl::signIn(QString username, QString passwo
     const auto sessions = m_sessions;
     const QString name = Support::Text::trimmedWhitespaceAndNewlines(username);
     if (name.isEmpty() || password.isEmpty())
-        throw AccountError(Kind::wrongPassword);
+        throw AccountError(AuthRefusal::wrongPassword);
     Session session = co_await sessions->restore();
     Account account = co_await auth->signIn(name, password, session.userId);
     co_return co_await adopt(sessions, std::move(session), std::move(account));
@@ -101,13 +101,13 @@ Support::Task<Account> AuthUseCasesImpl::signUpChecked(std::shared_ptr<AuthRepos
                                                        QString email, QString password)
 {
     const QString name = Support::Text::trimmedWhitespaceAndNewlines(username);
-    const QString address = normalisedEmail(email);
+    const QString address = normalisedAuthEmail(email);
     if (!AccountRules::isValidUsername(name))
-        throw AccountError(Kind::invalidUsername);
+        throw AccountError(AuthRefusal::invalidUsername);
     if (!AccountRules::isValidEmail(address))
-        throw AccountError(Kind::invalidEmail);
+        throw AccountError(AuthRefusal::invalidEmail);
     if (Support::Text::graphemeCount(password) < AccountRules::minimumPasswordLength)
-        throw AccountError(Kind::weakPassword);
+        throw AccountError(AuthRefusal::weakPassword);
 
     // Both checks run at once; the user name's answer decides first.
     Support::Task<bool> usernameCheck = auth->isUsernameAvailable(name);
@@ -123,10 +123,10 @@ Support::Task<Account> AuthUseCasesImpl::signUpChecked(std::shared_ptr<AuthRepos
         co_await settleAuthCheck(std::move(emailCheck));
         if (failure)
             std::rethrow_exception(failure);
-        throw AccountError(Kind::usernameTaken);
+        throw AccountError(AuthRefusal::usernameTaken);
     }
     if (!co_await std::move(emailCheck))
-        throw AccountError(Kind::emailTaken);
+        throw AccountError(AuthRefusal::emailTaken);
 
     Session session = co_await sessions->restore();
     Account account = co_await auth->signUp(name, address, password, session.userId);
@@ -155,7 +155,7 @@ Support::Task<SignInResult> AuthUseCasesImpl::signIn(AppleSignIn apple)
     if (!apple.email)
         co_return SignInResult{
             SignInResult::NeedsUsername{AccountRules::applePlaceholderEmail(apple.identifier), randomPassword()}};
-    if (co_await auth->isEmailAvailable(normalisedEmail(*apple.email)))
+    if (co_await auth->isEmailAvailable(normalisedAuthEmail(*apple.email)))
         co_return SignInResult{SignInResult::NeedsUsername{*apple.email, randomPassword()}};
     co_return SignInResult{SignInResult::EmailHasAccount{*apple.email}};
 }
@@ -175,31 +175,31 @@ Support::Task<bool> AuthUseCasesImpl::isUsernameAvailable(QString username)
 {
     const auto auth = m_auth;
     if (!AccountRules::isValidUsername(username))
-        throw AccountError(Kind::invalidUsername);
+        throw AccountError(AuthRefusal::invalidUsername);
     co_return co_await auth->isUsernameAvailable(username);
 }
 
 Support::Task<bool> AuthUseCasesImpl::isEmailAvailable(QString email)
 {
     const auto auth = m_auth;
-    co_return co_await auth->isEmailAvailable(normalisedEmail(email));
+    co_return co_await auth->isEmailAvailable(normalisedAuthEmail(email));
 }
 
 Support::Task<void> AuthUseCasesImpl::sendPasswordReset(QString email, QString username)
 {
     const auto auth = m_auth;
-    const QString address = normalisedEmail(email);
+    const QString address = normalisedAuthEmail(email);
     if (!AccountRules::isValidEmail(address))
-        throw AccountError(Kind::invalidEmail);
+        throw AccountError(AuthRefusal::invalidEmail);
     co_await auth->sendPasswordReset(address, Support::Text::trimmedWhitespaceAndNewlines(username));
 }
 
 Support::Task<std::optional<QString>> AuthUseCasesImpl::username(QString email)
 {
     const auto auth = m_auth;
-    const QString address = normalisedEmail(email);
+    const QString address = normalisedAuthEmail(email);
     if (!AccountRules::isValidEmail(address))
-        throw AccountError(Kind::invalidEmail);
+        throw AccountError(AuthRefusal::invalidEmail);
     co_return co_await auth->username(address);
 }
 
@@ -207,10 +207,10 @@ Support::Task<Account> AuthUseCasesImpl::changeUsername(QString username)
 {
     const auto auth = m_auth;
     const auto sessions = m_sessions;
-    Session session = co_await requireRealAccount(sessions);
+    Session session = co_await requireRealAuthAccount(sessions);
     const QString name = Support::Text::trimmedWhitespaceAndNewlines(username);
     if (!AccountRules::isValidUsername(name))
-        throw AccountError(Kind::invalidUsername);
+        throw AccountError(AuthRefusal::invalidUsername);
     co_await auth->changeUsername(name, session.account->id);
     Account account = *session.account;
     account.username = name;
@@ -222,11 +222,11 @@ Support::Task<Account> AuthUseCasesImpl::changeUsername(QString username)
 Support::Task<void> AuthUseCasesImpl::changePassword(QString current, QString newPassword)
 {
     const auto auth = m_auth;
-    co_await requireRealAccount(m_sessions);
+    co_await requireRealAuthAccount(m_sessions);
     if (current.isEmpty())
-        throw AccountError(Kind::wrongPassword);
+        throw AccountError(AuthRefusal::wrongPassword);
     if (Support::Text::graphemeCount(newPassword) < AccountRules::minimumPasswordLength)
-        throw AccountError(Kind::weakPassword);
+        throw AccountError(AuthRefusal::weakPassword);
     co_await auth->changePassword(current, newPassword);
 }
 
@@ -254,7 +254,7 @@ Support::Task<Account> AuthUseCasesImpl::deleteAccount()
     const auto sessions = m_sessions;
     const Session session = co_await sessions->restore();
     if (!session.account)
-        throw AccountError(Kind::needsSignIn);
+        throw AccountError(AuthRefusal::needsSignIn);
     co_await auth->deleteAccount();
     co_return co_await replaceWithTemporary(sessions);
 }
