@@ -1,139 +1,24 @@
 #include "DataLayer/Archive/KeyedArchive.h"
 
-#include <plist/plist.h>
+#include "DataLayer/Archive/PropertyList.h"
 
 #include <QHash>
 #include <QSet>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 
 namespace DataLayer {
 
 namespace {
 
-// Nesting deeper than this is refused rather than risk the stack; the old app's records are shallow.
+// Nesting of archived objects deeper than this is refused rather than risk the stack; the old app's records
+// are shallow.
 constexpr int maximumDepth = 256;
 
-// The property list, copied out of libplist into plain values.
-struct Node {
-    enum class Type { string, integer, real, boolean, date, data, uid, array, dict, other };
-    Type type = Type::other;
-    QString text;
-    qint64 integer = 0;
-    double real = 0;
-    quint64 uid = 0;
-    QByteArray data;
-    QList<Node> items;
-    QHash<QString, Node> fields;
-
-    const Node* field(const QString& key) const
-    {
-        const auto it = fields.constFind(key);
-        return it == fields.constEnd() ? nullptr : &it.value();
-    }
-};
+using Node = PropertyListNode;
 
 [[noreturn]] void fail(const QString& why)
 {
     throw KeyedArchiveError(QStringLiteral("Unreadable keyed archive: ") + why);
-}
-
-Node convert(plist_t item, int depth)
-{
-    if (depth > maximumDepth)
-        fail(QStringLiteral("nested too deeply"));
-    Node node;
-    switch (plist_get_node_type(item)) {
-    case PLIST_STRING: {
-        uint64_t length = 0;
-        const char* text = plist_get_string_ptr(item, &length);
-        node.type = Node::Type::string;
-        node.text = QString::fromUtf8(text, qsizetype(length));
-        break;
-    }
-    case PLIST_UINT: {
-        uint64_t value = 0;
-        plist_get_uint_val(item, &value);
-        node.type = Node::Type::integer;
-        node.integer = qint64(value); // the binary format keeps integers as signed 64-bit
-        break;
-    }
-    case PLIST_REAL:
-        node.type = Node::Type::real;
-        plist_get_real_val(item, &node.real);
-        break;
-    case PLIST_BOOLEAN: {
-        uint8_t value = 0;
-        plist_get_bool_val(item, &value);
-        node.type = Node::Type::boolean;
-        node.integer = value ? 1 : 0;
-        break;
-    }
-    case PLIST_DATE: {
-        int32_t seconds = 0;
-        int32_t microseconds = 0;
-        plist_get_date_val(item, &seconds, &microseconds);
-        node.type = Node::Type::date;
-        node.real = double(seconds) + double(microseconds) / 1e6; // since 2001, as libplist keeps it
-        break;
-    }
-    case PLIST_DATA: {
-        uint64_t length = 0;
-        const char* bytes = plist_get_data_ptr(item, &length);
-        node.type = Node::Type::data;
-        node.data = QByteArray(bytes, qsizetype(length));
-        break;
-    }
-    case PLIST_UID: {
-        uint64_t uid = 0;
-        plist_get_uid_val(item, &uid);
-        node.type = Node::Type::uid;
-        node.uid = uid;
-        break;
-    }
-    case PLIST_ARRAY: {
-        node.type = Node::Type::array;
-        const uint32_t count = plist_array_get_size(item);
-        node.items.reserve(count);
-        for (uint32_t i = 0; i < count; ++i)
-            node.items.append(convert(plist_array_get_item(item, i), depth + 1));
-        break;
-    }
-    case PLIST_DICT: {
-        node.type = Node::Type::dict;
-        plist_dict_iter iterator = nullptr;
-        plist_dict_new_iter(item, &iterator);
-        for (;;) {
-            char* key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(item, iterator, &key, &value);
-            if (!value) {
-                std::free(key);
-                break;
-            }
-            const QString name = QString::fromUtf8(key);
-            std::free(key);
-            node.fields.insert(name, convert(value, depth + 1));
-        }
-        std::free(iterator);
-        // XML property lists write a reference as a dictionary holding only "CF$UID".
-        if (node.fields.size() == 1) {
-            const Node* uid = node.field(QStringLiteral("CF$UID"));
-            if (uid && uid->type == Node::Type::integer && uid->integer >= 0) {
-                const quint64 index = quint64(uid->integer);
-                node = Node{};
-                node.type = Node::Type::uid;
-                node.uid = index;
-            }
-        }
-        break;
-    }
-    default:
-        node.type = Node::Type::other;
-        break;
-    }
-    return node;
 }
 
 std::optional<ArchivedValue> scalar(const Node& node)
@@ -385,20 +270,12 @@ KeyedArchive::~KeyedArchive() = default;
 
 KeyedArchive KeyedArchive::open(const QByteArray& bytes)
 {
-    if (bytes.isEmpty() || quint64(bytes.size()) > std::numeric_limits<uint32_t>::max())
-        fail(QStringLiteral("not a property list"));
-    plist_t root = nullptr;
-    plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
-    if (!root)
-        fail(QStringLiteral("not a property list"));
     Node top;
     try {
-        top = convert(root, 0);
-    } catch (...) {
-        plist_free(root);
-        throw;
+        top = PropertyList::read(bytes);
+    } catch (const PropertyListError& error) {
+        throw KeyedArchiveError(error.message());
     }
-    plist_free(root);
 
     if (top.type != Node::Type::dict)
         fail(QStringLiteral("the top level is not a dictionary"));

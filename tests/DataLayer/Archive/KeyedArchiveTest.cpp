@@ -1,5 +1,6 @@
 #include "DataLayer/Archive/KeyedArchive.h"
 #include "DataLayer/Archive/KeyedArchiveWriter.h"
+#include "DataLayer/Archive/RawBinaryPlist.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@ using DataLayer::KeyedArchive;
 using DataLayer::KeyedArchiveError;
 using DataLayer::KeyedDecoder;
 using TestKit::KeyedArchiveWriter;
+using TestKit::RawBinaryPlist;
 using Ref = KeyedArchiveWriter::Ref;
 
 namespace {
@@ -208,6 +210,113 @@ TEST(KeyedArchiveTest, OpenRefusesWhatIsNoKeyedArchive)
     };
     for (const QByteArray& input : inputs)
         EXPECT_THROW(KeyedArchive::open(input), KeyedArchiveError) << input.toHex().toStdString();
+}
+
+// A keyed archive around the object table `objects`, its root the object 1.
+QByteArray rawArchive(RawBinaryPlist& list, quint64 objects)
+{
+    const quint64 top = list.dictionary({list.ascii("root")}, {list.uid(1)});
+    return list.finish(list.dictionary({list.ascii("$top"), list.ascii("$objects")}, {top, objects}));
+}
+
+TEST(KeyedArchiveTest, HostileBinaryListsAreRefused)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    QList<Case> cases;
+    {
+        // A key holding U+0000, written in UTF-16 and in ASCII.
+        for (const bool wide : {true, false}) {
+            RawBinaryPlist list;
+            const QString key = QStringLiteral("ro") + QChar(0) + QStringLiteral("ot");
+            const quint64 top = list.dictionary({wide ? list.utf16(key) : list.ascii(key.toLatin1())}, {list.uid(1)});
+            const quint64 objects = list.array({list.ascii("$null")});
+            cases.append({wide ? "UTF-16 key holding U+0000" : "ASCII key holding U+0000",
+                          list.finish(list.dictionary({list.ascii("$top"), list.ascii("$objects")}, {top, objects}))});
+        }
+    }
+    {
+        // Each level refers to the one below 14 times: 14^20 values once expanded.
+        RawBinaryPlist list;
+        quint64 level = list.ascii("shared text!!");
+        for (int i = 0; i < 20; ++i)
+            level = list.array(QList<quint64>(14, level));
+        cases.append({"one array shared many times over", rawArchive(list, list.array({list.ascii("$null"), level}))});
+    }
+    {
+        // Five levels of 14: over half a million values once expanded, far more than any real archive holds.
+        RawBinaryPlist list;
+        quint64 level = list.ascii("x");
+        for (int i = 0; i < 5; ++i)
+            level = list.array(QList<quint64>(14, level));
+        cases.append({"a list expanding to 580,000 values", rawArchive(list, list.array({list.ascii("$null"), level}))});
+    }
+    {
+        // 100 KB of text referred to 1,000 times.
+        RawBinaryPlist list(2);
+        const quint64 text = list.ascii(QByteArray(100'000, 'a'));
+        cases.append({"one long text shared many times over", rawArchive(list, list.array(QList<quint64>(1000, text)))});
+    }
+    {
+        RawBinaryPlist list(4);
+        quint64 inner = list.array({});
+        for (int i = 0; i < 90'000; ++i)
+            inner = list.array({inner});
+        cases.append({"90,000 nested arrays", rawArchive(list, list.array({list.ascii("$null"), inner}))});
+    }
+    {
+        RawBinaryPlist list;
+        const quint64 slot = list.reserve();
+        list.fill(slot, {slot});
+        cases.append({"an array holding itself", rawArchive(list, list.array({list.ascii("$null"), slot}))});
+    }
+    {
+        RawBinaryPlist list;
+        const quint64 objects = list.array({list.ascii("$null"), 200});
+        cases.append({"a reference past the object table", rawArchive(list, objects)});
+    }
+    {
+        QByteArray xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>$objects</key>";
+        for (int i = 0; i < 200'000; ++i)
+            xml += "<array>";
+        for (int i = 0; i < 200'000; ++i)
+            xml += "</array>";
+        xml += "<key>$top</key><dict/></dict></plist>";
+        cases.append({"200,000 nested arrays in XML", xml});
+    }
+    for (const Case& c : cases)
+        EXPECT_THROW(KeyedArchive::open(c.bytes), KeyedArchiveError) << c.name << ", " << c.bytes.size() << " bytes";
+}
+
+TEST(KeyedArchiveTest, CutOrDamagedArchivesAreReadOrRefusedWithoutCrashing)
+{
+    KeyedArchiveWriter writer;
+    const Ref pet = writer.object(QStringLiteral("Pet"), {
+        {QStringLiteral("_name"), writer.string(QStringLiteral("Rëx"))},
+        {QStringLiteral("_age"), qint64(-7)},
+        {QStringLiteral("_toy"), writer.array({writer.real(1.5), writer.data(QByteArray(20, 'd')), writer.date(3)})},
+    });
+    const QByteArray archive = writer.finish(writer.array({pet, pet}));
+    ASSERT_TRUE(decode(archive));
+
+    for (qsizetype length = 0; length < archive.size(); ++length) {
+        try {
+            decode(archive.first(length));
+        } catch (const KeyedArchiveError&) {
+        }
+    }
+    for (qsizetype at = 0; at < archive.size(); ++at) {
+        for (const char replacement : {'\x00', '\x0f', '\x7f', '\xff'}) {
+            QByteArray damaged = archive;
+            damaged[at] = replacement;
+            try {
+                decode(damaged);
+            } catch (const KeyedArchiveError&) {
+            }
+        }
+    }
 }
 
 } // namespace
