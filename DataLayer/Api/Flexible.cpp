@@ -87,7 +87,8 @@ std::optional<double> readDouble(QStringView text)
     const QByteArray ascii = text.toLatin1();
     char* end = nullptr;
     const double value = strtod_l(ascii.constData(), &end, cLocale());
-    if (end != ascii.constData() + ascii.size())
+    // "inf", "nan" and overflowing texts name no usable number: unreadable, like any other bad text.
+    if (end != ascii.constData() + ascii.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -108,7 +109,7 @@ FlexibleBool FlexibleBool::fromJson(const QJsonValue& json)
 FlexibleDouble FlexibleDouble::fromJson(const QJsonValue& json)
 {
     if (json.isDouble())
-        return {json.toDouble()};
+        return {std::isfinite(json.toDouble()) ? json.toDouble() : 0.0};
     if (json.isString())
         return {readDouble(json.toString()).value_or(0.0)};
     return {0.0};

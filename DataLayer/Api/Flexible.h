@@ -19,8 +19,8 @@ struct FlexibleBool {
     bool operator==(const FlexibleBool&) const = default;
 };
 
-// A number, or a text that reads entirely as a floating-point number (no leading white space; hexadecimal,
-// "inf" and "nan" forms included). Anything else is 0.
+// A number, or a text that reads entirely as a finite floating-point number (no leading white space;
+// hexadecimal form included). Anything else, "inf", "nan" and overflowing texts among it, is 0.
 struct FlexibleDouble {
     double value = 0;
     static FlexibleDouble fromJson(const QJsonValue& json);
@@ -52,7 +52,7 @@ struct Lossy {
     bool operator==(const Lossy&) const = default;
 };
 
-// The whole text read as a floating-point number, independent of the locale.
+// The whole text read as a floating-point number, independent of the locale; none when it is not finite.
 std::optional<double> readDouble(QStringView text);
 
 size_t qHash(const FlexibleBool& value, size_t seed = 0);

@@ -167,11 +167,12 @@ std::optional<DeepLink> DeepLink::url(const QUrl& url, const AppWeb& web)
         return std::nullopt;
     if (host == u"share" && !components.isEmpty()) {
         // The id names a file of the shared-item store: only the store's own ids are let through.
-        const QString& id = components.first();
-        if (!Support::Ids::parse(id))
+        // The store writes ids in upper case and matches them exactly, so a link's id is given in that form.
+        const auto id = Support::Ids::parse(components.first());
+        if (!id)
             return std::nullopt;
         const bool toChat = UrlParts::firstQueryValue(url, u"to") == QStringLiteral("chat");
-        return shared(id, toChat ? SharedDestination::chat : SharedDestination::meme);
+        return shared(Support::Ids::text(*id), toChat ? SharedDestination::chat : SharedDestination::meme);
     }
     return section(host, argumentAt(components, 0));
 }

@@ -85,7 +85,8 @@ struct DeepLink {
                                            const std::optional<QString>& commentId, const QString& text);
 
     // The link of a URL: the app scheme "daduzed" and web links on the app's own hosts. A share link's id
-    // must be an item id of the shared-item store (a UUID); anything else gives no link.
+    // must be an item id of the shared-item store (a UUID, in either letter case; the link carries it in the
+    // store's upper-case form); anything else gives no link.
     static std::optional<DeepLink> url(const QUrl& url, const AppWeb& web);
 
     // The kind a push names in its "type", and the link it opens.

@@ -85,6 +85,20 @@ LayerTransform LayerTransform::straightened() const
     return LayerTransform{centerX, centerY, width, LayerAngle::nearestQuarter(rotation)};
 }
 
+LayerTransform LayerTransform::finite(const LayerTransform& fallback) const
+{
+    const auto limited = [](double value, double low, double high, double otherwise) {
+        if (std::isnan(value))
+            return otherwise;
+        if (std::isinf(value))
+            return value < 0 ? low : high;
+        return value;
+    };
+    return LayerTransform{limited(centerX, 0, 1, fallback.centerX), limited(centerY, 0, 1, fallback.centerY),
+                          limited(width, narrowest, widest, fallback.width),
+                          std::isfinite(rotation) ? rotation : fallback.rotation};
+}
+
 QJsonObject LayerTransform::toJson() const
 {
     return QJsonObject{{"centerX", number(centerX, "centerX")},

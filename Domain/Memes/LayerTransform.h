@@ -41,6 +41,11 @@ struct LayerTransform {
     LayerTransform straightened() const;
     bool isStraight() const { return LayerAngle::isStraight(rotation); }
 
+    // The transform with each field that is not finite replaced, so that no such geometry is ever stored: an
+    // infinite centre takes the nearer edge (0 or 1), an infinite width the nearer limit (narrowest or widest);
+    // a field that is not a number, and an infinite rotation, take the field of `fallback`.
+    LayerTransform finite(const LayerTransform& fallback) const;
+
     QJsonObject toJson() const;
     static LayerTransform fromJson(const QJsonValue& value);
 

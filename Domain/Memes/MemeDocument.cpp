@@ -149,10 +149,12 @@ void MemeDocument::setTransform(const LayerTransform& transform, const QUuid& la
         if (!free)
             return;
         const double oldWidth = free->transform.width;
-        layer.placement = MemeLayer::Placement::free(transform);
-        if (const auto* text = layer.content.asText(); text && oldWidth > 0 && transform.width != oldWidth) {
+        // Numbers that are not finite would hide the layer and make the draft unwritable.
+        const LayerTransform stored = transform.finite(free->transform);
+        layer.placement = MemeLayer::Placement::free(stored);
+        if (const auto* text = layer.content.asText(); text && oldWidth > 0 && stored.width != oldWidth) {
             TextStyle style = text->style;
-            style.size = TextStyle::clampedSize(style.size * transform.width / oldWidth);
+            style.size = TextStyle::clampedSize(style.size * stored.width / oldWidth);
             layer.content = MemeLayer::Content::text(text->text, style);
         }
         return;

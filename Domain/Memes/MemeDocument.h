@@ -41,7 +41,9 @@ struct MemeDocument {
     // The width is taken as given.
     QUuid addImage(const QString& fileName, double width);
     void setText(const QString& text, const TextStyle& style, const QUuid& layerId);
-    // Stores the transform as given; a caption's size follows its width change, within the caption sizes.
+    // Stores the transform as given, unclamped, except that fields that are not finite are replaced
+    // (LayerTransform::finite, the layer's own transform standing in for not-a-number); a caption's size
+    // follows its width change, within the caption sizes.
     void setTransform(const LayerTransform& transform, const QUuid& layerId);
     // Untyped placeholders stay: a template's empty caption slots cannot be removed.
     void remove(const QUuid& layerId);

@@ -47,9 +47,11 @@ MemeLayer MemeDocumentFactory::boxLayer(const TemplateTextBox& box)
             placeholder = trimmed;
     }
     const double width = box.width <= LayerTransform::narrowest ? LayerTransform::narrowest : box.width;
+    // Server numbers that are not finite fall back to where a new caption sits.
+    const LayerTransform transform =
+        LayerTransform{box.x + box.width * 0.5, box.y + box.height * 0.5, width, 0}.finite({0.5, 0.5, 0.8, 0});
     return MemeLayer{QUuid::createUuid(), MemeLayer::Content::text(QString(), style),
-                     MemeLayer::Placement::free({box.x + box.width * 0.5, box.y + box.height * 0.5, width, 0}),
-                     placeholder};
+                     MemeLayer::Placement::free(transform), placeholder};
 }
 
 MemeDocument MemeDocumentFactory::make(const MemeBackground& background)
@@ -104,12 +106,15 @@ MemeDocument MemeDocumentFactory::make(const MemeBackground& background, const Q
 double MemeDocumentFactory::fittedSize(const QString& text, const TextStyle& style, const TemplateTextBox& box,
                                        double aspect)
 {
+    // A size that is no number, or infinite, has no quarter to keep: the smallest caption size.
+    if (!std::isfinite(style.size))
+        return TextStyle::smallestSize;
     double size = style.size;
     double lowest = size * 0.25;
     if (lowest <= TextStyle::smallestSize)
         lowest = TextStyle::smallestSize;
     const double characterWidth = style.allCaps ? 0.55 : 0.5;
-    if (!(size > lowest)) // also ends a size that is not a number
+    if (!(size > lowest))
         return lowest;
     const QList<qsizetype> lines = lineLengths(text);
     while (true) {

@@ -18,7 +18,7 @@ struct MemeDocumentFactory {
 
     // An estimate of the caption size (fraction of the picture width) at which the text fits the box; `aspect`
     // is the picture's height / width. Never below a quarter of the style's size, nor below the smallest
-    // caption size.
+    // caption size; a style size that is not finite gives the smallest caption size.
     static double fittedSize(const QString& text, const TextStyle& style, const TemplateTextBox& box, double aspect);
 
     // The free caption made from one template box.

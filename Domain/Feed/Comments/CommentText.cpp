@@ -8,6 +8,7 @@
 #include "Support/Text/UnicodeProperties.h"
 
 #include <QHash>
+#include <QSet>
 #include <unicode/regex.h>
 
 #include <algorithm>
@@ -56,10 +57,13 @@ struct Found {
 
 enum class NameKind { mention, tag };
 
-// Adds the pattern's matches that lie outside every link, names cut of trailing full stops.
+// Adds the pattern's matches that lie outside every link, names cut of trailing full stops. Matches come in
+// text order and the links are sorted and never overlap, so one cursor over the links finds the only link a
+// match can meet: the first that ends after the match starts.
 void addNames(QStringView text, const icu::RegexPattern& pattern, NameKind kind, const QList<Range>& links,
               QList<Found>& found)
 {
+    qsizetype nextLink = 0;
     const icu::UnicodeString input(false, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(input, status));
@@ -76,7 +80,9 @@ void addNames(QStringView text, const icu::RegexPattern& pattern, NameKind kind,
         if (nameLength == 0)
             continue;
         const Range range{whole, nameLength + 1};
-        if (std::any_of(links.begin(), links.end(), [&](const Range& link) { return link.intersects(range); }))
+        while (nextLink < links.size() && links[nextLink].end() <= range.location)
+            ++nextLink;
+        if (nextLink < links.size() && links[nextLink].intersects(range))
             continue;
         const QString name = text.sliced(nameStart, nameLength).toString();
         found.append({range, kind == NameKind::mention ? Run{Mention{name}} : Run{Tag{name}}});
@@ -151,15 +157,16 @@ QList<Run> runs(QStringView text, const AppWeb& web)
 QList<QString> mentionedUsernames(QStringView text)
 {
     QList<QString> names;
+    QSet<QString> known; // case-folded, as a case-insensitive comparison folds
     for (const Run& run : runsWithoutOwnHosts(text)) {
         const auto* mention = std::get_if<Mention>(&run.value);
         if (!mention)
             continue;
-        const bool known = std::any_of(names.begin(), names.end(), [&](const QString& name) {
-            return name.compare(mention->username, Qt::CaseInsensitive) == 0;
-        });
-        if (!known)
-            names.append(mention->username);
+        const QString folded = mention->username.toCaseFolded();
+        if (known.contains(folded))
+            continue;
+        known.insert(folded);
+        names.append(mention->username);
     }
     return names;
 }

@@ -51,7 +51,7 @@ TEST(Flexible, Integers)
         {"3.7", 3}, {"-2.5", -2}, {R"("1e3")", 1000}, {R"("12.9")", 12}, {R"(" 12")", 0}, {R"("12abc")", 0},
         {"null", 0}, {"[1]", 0}, {"9223372036854775807", std::numeric_limits<qint64>::max()},
         {R"("-9223372036854775808")", std::numeric_limits<qint64>::min()}, {R"("99999999999999999999")", 0},
-        {"1e300", 0}, {R"("nan")", 0}, {R"("inf")", 0}, {"200.0", 200},
+        {"1e300", 0}, {R"("nan")", 0}, {R"("inf")", 0}, {R"("-inf")", 0}, {R"("1e999")", 0}, {"200.0", 200},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(FlexibleInt::fromJson(json(text)).value, expected) << text;
@@ -62,11 +62,12 @@ TEST(Flexible, DoublesAndTexts)
     const std::pair<const char*, double> doubles[] = {
         {"1.5", 1.5}, {R"("2.25")", 2.25}, {R"("-1e-3")", -0.001}, {R"("0x1p3")", 8}, {R"(" 1")", 0},
         {R"("1,5")", 0}, {R"("")", 0}, {"true", 0}, {"null", 0},
+        // Texts that read as no finite number are unreadable values.
+        {R"("inf")", 0}, {R"("-Infinity")", 0}, {R"("nan")", 0}, {"\"NAN(123)\"", 0}, {R"("1e999")", 0},
+        {R"("-0x1p99999")", 0},
     };
     for (const auto& [text, expected] : doubles)
         EXPECT_EQ(FlexibleDouble::fromJson(json(text)).value, expected) << text;
-    EXPECT_TRUE(std::isinf(FlexibleDouble::fromJson(json(R"("inf")")).value));
-    EXPECT_TRUE(std::isnan(FlexibleDouble::fromJson(json(R"("nan")")).value));
 
     const std::pair<const char*, const char*> texts[] = {
         {"42", "42"}, {"-3.9", "-3"}, {"12.9", "12"}, {"false", ""}, {"null", ""}, {"{}", ""},

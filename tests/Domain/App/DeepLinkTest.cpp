@@ -71,7 +71,9 @@ TEST(DeepLink, ReadsUrls)
         {"daduzed://share/" + itemId + "?to=meme", DeepLink::shared(itemId, SharedDestination::meme)},
         {"daduzed://share/" + itemId + "?to=CHAT", DeepLink::shared(itemId, SharedDestination::meme)},
         {"daduzed://share/" + itemId, DeepLink::shared(itemId, SharedDestination::meme)},
-        {"daduzed://share/" + itemId.toLower() + "?to=chat", DeepLink::shared(itemId.toLower(), SharedDestination::chat)},
+        // The store names items in upper case: a lower-case id in a link must still find its item.
+        {"daduzed://share/" + itemId.toLower() + "?to=chat", DeepLink::shared(itemId, SharedDestination::chat)},
+        {"daduzed://share/" + itemId.left(9) + itemId.mid(9).toLower(), DeepLink::shared(itemId, SharedDestination::meme)},
         {"daduzed://share", none()},
         {"daduzed://share/", none()},
         // The id names a file of the shared container: only the store's own ids pass.

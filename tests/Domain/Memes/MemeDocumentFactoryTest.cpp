@@ -75,6 +75,30 @@ TEST(MemeDocumentFactory, TemplateBoxesBecomeFreeCaptions)
     }
 }
 
+TEST(MemeDocumentFactory, BoxesThatAreNotFiniteGiveFiniteCaptions)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Template t = libraryTemplate(
+        1, {box(0.1, 0.0, nan, 0.5), box(nan, inf, 0.5, 0.2), box(0.1, 0.2, inf, -inf), box(-inf, 0.2, -inf, nan, nan)});
+    const MemeDocument d = MemeDocumentFactory::make(MemeBackground::fromTemplate(t), {"a", "b", "c", "d"});
+    // Not a number takes where a new caption sits; infinities take the nearest limit.
+    const LayerTransform expected[] = {
+        {0.5, 0.25, 0.8, 0},
+        {0.5, 1, 0.5, 0},
+        {1, 0, LayerTransform::widest, 0},
+        {0, 0.5, LayerTransform::narrowest, 0},
+    };
+    ASSERT_EQ(d.layers.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(d.layers[i].transform(), expected[i]) << i;
+        const double size = d.layers[i].textStyle()->size;
+        EXPECT_TRUE(size >= TextStyle::smallestSize && size <= TextStyle::largestSize) << i << " " << size;
+        // A layer that holds no such number can be written into a draft.
+        EXPECT_NO_THROW(d.layers[i].toJson()) << i;
+    }
+}
+
 TEST(MemeDocumentFactory, ReadyCaptionsFillLayersInOrder)
 {
     const MemeBackground plain = MemeBackground::fromTemplate(libraryTemplate(1));
@@ -138,6 +162,10 @@ TEST(MemeDocumentFactory, FittedSize)
     EXPECT_LT(MemeDocumentFactory::fittedSize(QString(20, u'x'), sized(0.1, true), row, 1), 0.1);
     // An emoji family counts as one character.
     EXPECT_EQ(MemeDocumentFactory::fittedSize(QString(20, u'x') + "👨‍👩‍👧‍👦", sized(0.1), row, 1), MemeDocumentFactory::fittedSize(QString(21, u'x'), sized(0.1), row, 1));
+    // A size that is not finite gives the lower limit.
+    for (const double size : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(MemeDocumentFactory::fittedSize("abc", sized(size), square, 1), TextStyle::smallestSize) << size;
     // A box too wide to count in still ends.
     EXPECT_EQ(MemeDocumentFactory::fittedSize("abc", sized(0.1), box(0, 0, std::numeric_limits<double>::infinity(), 0.12), 1), 0.1);
 }

@@ -194,6 +194,32 @@ TEST(MemeDocument, SetTransformScalesTheCaptionSize)
     EXPECT_EQ(withSticker.layers[0].transform()->width, 2);
 }
 
+TEST(MemeDocument, SetTransformNeverStoresNumbersThatAreNotFinite)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        LayerTransform given;
+        LayerTransform stored;
+    } cases[] = {
+        // Not a number keeps the layer's own value; infinities take the nearest limit.
+        {{nan, nan, nan, nan}, {0.4, 0.6, 0.5, 0.25}},
+        {{inf, -inf, inf, inf}, {1, 0, LayerTransform::widest, 0.25}},
+        {{-inf, inf, -inf, -inf}, {0, 1, LayerTransform::narrowest, 0.25}},
+        {{0.2, nan, 0.25, 1}, {0.2, 0.6, 0.25, 1}},
+    };
+    for (const auto& c : cases) {
+        TextStyle style = TextStyle::classic();
+        style.size = 0.1;
+        MemeLayer layer = caption("a", MemeLayer::Placement::free({0.4, 0.6, 0.5, 0.25}), style);
+        MemeDocument d = document(MemeStyle::freeform, {layer});
+        d.setTransform(c.given, layer.id);
+        EXPECT_EQ(d.layers[0].transform(), c.stored);
+        EXPECT_NEAR(d.layers[0].textStyle()->size, TextStyle::clampedSize(0.1 * c.stored.width / 0.5), 1e-12);
+        EXPECT_NO_THROW(d.toJson());
+    }
+}
+
 TEST(MemeDocument, SetTextRemoveAndOrder)
 {
     const MemeLayer slot = freeCaption("", 0.2, TextStyle::classic(), QString("Top text"));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <random>
 
 using namespace Domain;
@@ -87,6 +89,28 @@ TEST(CommentText, RunsAlwaysRebuildTheInput)
             ASSERT_FALSE(bothPlain) << text.toStdString();
         }
     }
+}
+
+TEST(CommentText, LongTextsTakeTimeInProportion)
+{
+    // 900,000 characters holding 64,000 links, mentions and tags each; with distinct names. Checking every
+    // name against every link (or every name already met) takes many seconds; a linear pass well under one.
+    QString text;
+    for (int i = 0; text.size() < 900'000; ++i)
+        text += QStringLiteral("@u%1 #t%1 e%1.com ").arg(i, 5, 10, QChar(u'0'));
+    QElapsedTimer timer;
+    timer.start();
+    const QList<CommentText::Run> result = runs(text, web);
+    const QList<QString> names = mentionedUsernames(text);
+    const qint64 elapsed = timer.elapsed();
+
+    ASSERT_EQ(joined(result), text);
+    const qsizetype pieces = text.count(u'@');
+    EXPECT_EQ(names.size(), pieces);
+    EXPECT_EQ(std::count_if(result.begin(), result.end(), [](const CommentText::Run& run) { return std::holds_alternative<Link>(run.value); }), pieces);
+    EXPECT_EQ(std::count_if(result.begin(), result.end(), [](const CommentText::Run& run) { return std::holds_alternative<Tag>(run.value); }), pieces);
+    // Ten times what it needs on a loaded machine.
+    EXPECT_LT(elapsed, 5000);
 }
 
 TEST(CommentText, ListsMentionsAndTags)
