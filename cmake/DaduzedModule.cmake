@@ -12,9 +12,14 @@ function(daduzed_add_module name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  target_precompile_headers(${name} PRIVATE
-    <QtCore/QString> <QtCore/QList> <QtCore/QByteArray> <QtCore/QJsonObject> <QtCore/QJsonArray>
-    <QtCore/QUrl> <QtCore/QUuid> <optional> <variant> <vector> <memory> <functional>)
+  # One precompiled header for all modules (Support's): building one per module cost more than it saved.
+  if(name STREQUAL "Support")
+    target_precompile_headers(${name} PRIVATE
+      <QtCore/QString> <QtCore/QList> <QtCore/QByteArray> <QtCore/QJsonObject> <QtCore/QJsonArray>
+      <QtCore/QUrl> <QtCore/QUuid> <optional> <variant> <vector> <memory> <functional>)
+  else()
+    target_precompile_headers(${name} REUSE_FROM Support)
+  endif()
 endfunction()
 
 # daduzed_add_tests(<Name> LIBS ...): one GoogleTest executable from every .cpp below the calling folder,
@@ -37,7 +42,7 @@ function(daduzed_add_tests name)
   # Test files keep short file-local helper names (decode, rows, write...), which clash when merged.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE TestKit TestKitMain ${ARG_LIBS})
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <QtCore/QString> <QtCore/QByteArray> <QtCore/QList>)
+  target_precompile_headers(${name} REUSE_FROM TestKit)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
