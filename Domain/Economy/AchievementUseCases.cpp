@@ -1,6 +1,6 @@
 #include "Domain/Economy/AchievementUseCases.h"
 
-#include "Support/Errors.h"
+#include "Support/Async/Fallback.h"
 
 #include <algorithm>
 #include <exception>
@@ -42,13 +42,8 @@ Support::Task<QList<Achievement>> AchievementUseCasesImpl::earned(QList<qint64> 
 Support::Task<void> AchievementUseCasesImpl::report(AchievementTrigger trigger)
 {
     const auto repository = m_repository;
-    try {
-        co_await repository->trigger(trigger);
-    } catch (const Support::CancellationError&) {
-        throw;
-    } catch (...) {
-        // Reporting is best effort: the event is simply not counted.
-    }
+    // Best effort: a refused event is simply not counted.
+    co_await Support::ignoringFailure(repository->trigger(trigger));
 }
 
 Support::Task<Leaderboard> AchievementUseCasesImpl::leaderboard(LeaderboardRange range)
@@ -73,13 +68,8 @@ Support::Task<Leaderboard> AchievementUseCasesImpl::leaderboard(LeaderboardRange
 Support::Task<void> AchievementUseCasesImpl::syncScore()
 {
     const auto repository = m_repository;
-    try {
-        co_await repository->updateScore();
-    } catch (const Support::CancellationError&) {
-        throw;
-    } catch (...) {
-        // The score catches up on the next refresh.
-    }
+    // Best effort: the score catches up on the next refresh.
+    co_await Support::ignoringFailure(repository->updateScore());
 }
 
 } // namespace Domain

@@ -1,7 +1,7 @@
 #include "Domain/Economy/CoinUseCases.h"
 
 #include "Domain/Economy/CoinError.h"
-#include "Support/Errors.h"
+#include "Support/Async/Fallback.h"
 
 #include <algorithm>
 
@@ -58,15 +58,8 @@ Support::Task<CoinWallet> CoinUseCasesImpl::wear(std::optional<ShopItem> item, S
 Support::Task<std::optional<qint64>> CoinUseCasesImpl::boostPrice()
 {
     const auto repository = m_repository;
-    QList<ShopItem> items;
-    try {
-        items = co_await repository->shop();
-    } catch (const Support::CancellationError&) {
-        throw;
-    } catch (...) {
-        // Without a price the screens show the boost without one.
-        co_return std::nullopt;
-    }
+    // A shop that cannot be read has no boost: the screens then show the boost without a price.
+    const QList<ShopItem> items = co_await Support::valueOr(repository->shop(), QList<ShopItem>());
     const auto boost = std::find_if(items.begin(), items.end(),
                                     [](const ShopItem& item) { return item.kind == ShopItem::Kind::boost; });
     if (boost == items.end())
@@ -89,14 +82,8 @@ bool CoinUseCasesImpl::pranksEnabled() const
 Support::Task<QList<Prank::Offer>> CoinUseCasesImpl::prankOffers()
 {
     const auto repository = m_repository;
-    QList<Prank::Offer> offers;
-    try {
-        offers = co_await repository->prankOffers();
-    } catch (const Support::CancellationError&) {
-        throw;
-    } catch (...) {
-        co_return Prank::defaultOffers();
-    }
+    // A failure reads as no offers: the built-in ones stand in.
+    const QList<Prank::Offer> offers = co_await Support::valueOr(repository->prankOffers(), QList<Prank::Offer>());
     if (offers.isEmpty())
         co_return Prank::defaultOffers();
     co_return offers;
@@ -144,13 +131,7 @@ Support::Task<bool> CoinUseCasesImpl::landPrank()
     const auto repository = m_repository;
     if (!m_pranksOn())
         co_return false;
-    try {
-        co_return co_await repository->landPrank();
-    } catch (const Support::CancellationError&) {
-        throw;
-    } catch (...) {
-        co_return false;
-    }
+    co_return co_await Support::valueOr(repository->landPrank(), false);
 }
 
 } // namespace Domain

@@ -48,9 +48,8 @@ std::optional<LeaderboardEntry> Leaderboard::youBelow() const
     if (!you)
         return std::nullopt;
     const QString& mine = you->account.id;
-    const bool inTop =
-        std::any_of(top.begin(), top.end(), [&mine](const LeaderboardEntry& entry) { return entry.account.id == mine; });
-    if (inTop)
+    const auto isMine = [&mine](const LeaderboardEntry& entry) { return entry.account.id == mine; };
+    if (std::any_of(top.begin(), top.end(), isMine))
         return std::nullopt;
     return you;
 }

@@ -1,5 +1,5 @@
 #include "Domain/Economy/AchievementUseCases.h"
-#include "Domain/Economy/EconomyPrinters.h"
+#include "Domain/Economy/EconomyTesting.h"
 
 #include "Support/Errors.h"
 #include "Support/Kit/Gate.h"

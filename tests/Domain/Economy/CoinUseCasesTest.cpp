@@ -1,6 +1,6 @@
 #include "Domain/Economy/CoinError.h"
 #include "Domain/Economy/CoinUseCases.h"
-#include "Domain/Economy/EconomyPrinters.h"
+#include "Domain/Economy/EconomyTesting.h"
 
 #include "Support/Errors.h"
 #include "Support/Kit/RunSync.h"
@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 using namespace Domain;
+using EconomyTesting::coinFailure;
+using EconomyTesting::walletOf;
 
 namespace {
 
@@ -85,27 +87,12 @@ Account person(QString id, bool temporary = false, std::optional<Prank> prank = 
     return account;
 }
 
-CoinWallet walletOf(qint64 balance, QSet<QString> owned = {})
-{
-    return CoinWallet{balance, std::move(owned), Cosmetics{}, {}};
-}
 
 ShopItem shopItem(QString id, ShopItem::Kind kind, qint64 price)
 {
     return ShopItem{std::move(id), kind, QStringLiteral("item"), price, std::nullopt};
 }
 
-// The kind of the coin error a job fails with, or none when it succeeds.
-template<typename T>
-std::optional<CoinError> coinFailure(Support::Task<T> task)
-{
-    try {
-        TestKit::runSync(std::move(task));
-    } catch (const CoinError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
 
 class CoinUseCasesTest : public ::testing::Test {
 protected:

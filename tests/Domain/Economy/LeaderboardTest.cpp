@@ -1,6 +1,6 @@
 #include "Domain/Economy/Leaderboard.h"
 #include "Domain/Economy/LeaderboardRange.h"
-#include "Domain/Economy/EconomyPrinters.h"
+#include "Domain/Economy/EconomyTesting.h"
 
 #include <gtest/gtest.h>
 
