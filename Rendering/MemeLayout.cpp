@@ -109,6 +109,23 @@ QSize MemeLayout::outputSize(Domain::PreparedMedia::Kind kind, QSize pictureSize
     return QSize(int(width), int(height));
 }
 
+namespace {
+bool sameRect(const QRectF& a, const QRectF& b)
+{
+    const QRectF first = a.normalized();
+    const QRectF second = b.normalized();
+    return first.x() == second.x() && first.y() == second.y() && first.width() == second.width()
+        && first.height() == second.height();
+}
+} // namespace
+
+bool MemeLayout::operator==(const MemeLayout& other) const
+{
+    return canvasSize.width() == other.canvasSize.width() && canvasSize.height() == other.canvasSize.height()
+        && sameRect(pictureRect, other.pictureRect) && bandRect.has_value() == other.bandRect.has_value()
+        && (!bandRect || sameRect(*bandRect, *other.bandRect));
+}
+
 size_t qHash(const MemeLayout& layout, size_t seed)
 {
     const QRectF picture = layout.pictureRect.normalized();

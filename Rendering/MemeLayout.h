@@ -49,7 +49,9 @@ struct MemeLayout {
     // How many pixels the rendered picture (without the band) gets, from the background's kind and pixel size.
     static QSize outputSize(Domain::PreparedMedia::Kind kind, QSize pictureSize);
 
-    bool operator==(const MemeLayout&) const = default;
+    // Exact, field by field, with rectangles compared in their normalized form: Qt's own comparison of sizes
+    // and rectangles is fuzzy, which would let equal layouts hash apart.
+    bool operator==(const MemeLayout& other) const;
 };
 
 size_t qHash(const MemeLayout& layout, size_t seed = 0);

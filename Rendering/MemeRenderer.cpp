@@ -283,7 +283,7 @@ std::optional<QString> MemeRenderer::soundFile(const std::optional<MemeSoundtrac
         name = file->fileName;
     }
     // Names come from stored documents: anything but one plain file name is refused like a missing file.
-    if (!Platform::Files::isPlainFileName(name))
+    if (!Platform::Files::isPlainFileName(name) || folder.isEmpty())
         return QString();
     return QDir(folder).filePath(name);
 }
@@ -303,6 +303,10 @@ Support::Task<RenderedMeme> MemeRenderer::render(MemeDocument document, Prepared
     // Every file goes into the folder given; without one, nothing is written.
     if (plan.folder.isEmpty())
         throw RenderingError::cannotEncode(QStringLiteral("output folder"));
+    // Imported pictures and sounds are named relative to the document's folder; without a local one their names
+    // would resolve against the working directory.
+    if (plan.assets.isEmpty())
+        throw RenderingError::cannotRead(assets);
 
     PreparedMedia::Kind sizing = media.kind;
     if (sizing == PreparedMedia::Kind::still && (document.hasMovingLayers() || plan.sound))

@@ -36,14 +36,15 @@ public:
     // Throws RenderingError (cannotRead for a background that cannot be read, cannotDraw, cannotEncode,
     // noVideoTrack), the loader's download and file errors, and CancellationError once `cancel` is cancelled.
     // An output folder that is not a local folder fails with cannotEncode("output folder") before anything is
-    // written.
+    // written; an `assets` location that is not a local folder fails with cannotRead(assets) before anything is
+    // read.
     Support::Task<Domain::RenderedMeme> render(Domain::MemeDocument document, Domain::PreparedMedia media,
                                                QUrl assets, bool watermark, QUrl output,
                                                Support::CancelToken cancel = {}) override;
 
     // The sound track's file: a library sound in the sound folder (none without the folder or for an unknown
     // id), an imported sound in `assets`. Whether it exists is not checked; a name that is not one plain file
-    // name gives an empty path, which never exists.
+    // name, or an empty `assets`, gives an empty path, which never exists.
     static std::optional<QString> soundFile(const std::optional<Domain::MemeSoundtrack>& soundtrack,
                                             const QString& assets, const std::optional<QString>& soundDirectory);
 

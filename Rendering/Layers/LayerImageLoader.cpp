@@ -16,6 +16,9 @@ namespace {
 // A file named from outside, inside `folder`; names that are not one plain component fail like a missing file.
 QByteArray readNamedFile(const QString& folder, const QString& name)
 {
+    // An empty folder would be the working directory.
+    if (folder.isEmpty())
+        throw Platform::FileError(name, QStringLiteral("no folder to read from"));
     const QString path = QDir(folder).filePath(name);
     if (!Platform::Files::isPlainFileName(name))
         throw Platform::FileError(path, QStringLiteral("not a plain file name"));

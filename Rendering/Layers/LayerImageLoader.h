@@ -22,7 +22,8 @@ namespace Rendering {
 // Outside input is held to safe forms: downloads go only to https addresses (http only to loopback), with an
 // idle timeout and a size cap; file:, qrc:, data: and other addresses are refused like a failed download
 // (Platform::TransportError) without being read. Sticker and imported file names must be one plain path
-// component; any other name fails like a missing file (Platform::FileError).
+// component, read from a folder that is given; any other name, or no folder, fails like a missing file
+// (Platform::FileError).
 class LayerImageLoader {
 public:
     static constexpr std::chrono::seconds downloadIdleLimit{30};

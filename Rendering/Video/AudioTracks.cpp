@@ -54,32 +54,61 @@ void AudioSource::release()
     if (m_fifo)
         av_audio_fifo_free(std::exchange(m_fifo, nullptr));
     swr_free(&m_resampler);
+    av_channel_layout_uninit(&m_inputLayout);
     avcodec_free_context(&m_codec);
+}
+
+void AudioSource::configure(const AVFrame* frame)
+{
+    AVChannelLayout layout{};
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0)
+        av_channel_layout_default(&layout, std::max(1, frame->ch_layout.nb_channels));
+    else
+        av_channel_layout_copy(&layout, &frame->ch_layout);
+    if (m_resampler && m_inputFormat == frame->format && m_inputRate == frame->sample_rate
+        && av_channel_layout_compare(&m_inputLayout, &layout) == 0) {
+        av_channel_layout_uninit(&layout);
+        return;
+    }
+    // A sound may change its layout, rate or sample format midway (a stereo MP3 that turns mono): what the old
+    // resampler still holds is let out, and a new one is made for the new format.
+    if (m_resampler) {
+        drain();
+        swr_free(&m_resampler);
+    }
+    av_channel_layout_uninit(&m_inputLayout);
+    m_inputLayout = layout;
+    m_inputFormat = frame->format;
+    m_inputRate = frame->sample_rate;
+    const int made = swr_alloc_set_opts2(&m_resampler, &stereo, AV_SAMPLE_FMT_FLTP, MixFormat::sampleRate,
+                                         &m_inputLayout, AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
+    if (made < 0 || swr_init(m_resampler) < 0) {
+        swr_free(&m_resampler);
+        throw RenderingError::cannotRead(QUrl::fromLocalFile(m_input.path()));
+    }
 }
 
 void AudioSource::convert(const AVFrame* frame)
 {
-    if (!m_resampler) {
-        AVChannelLayout layout{};
-        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0)
-            av_channel_layout_default(&layout, std::max(1, frame->ch_layout.nb_channels));
-        else
-            av_channel_layout_copy(&layout, &frame->ch_layout);
-        const int made = swr_alloc_set_opts2(&m_resampler, &stereo, AV_SAMPLE_FMT_FLTP, MixFormat::sampleRate,
-                                             &layout, AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&layout);
-        if (made < 0 || swr_init(m_resampler) < 0)
-            throw RenderingError::cannotRead(QUrl::fromLocalFile(m_input.path()));
-    }
-    const int room = swr_get_out_samples(m_resampler, frame ? frame->nb_samples : 0);
+    configure(frame);
+    resample(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+}
+
+void AudioSource::drain()
+{
+    if (m_resampler)
+        resample(nullptr, 0);
+}
+
+void AudioSource::resample(const uint8_t** input, int count)
+{
+    const int room = swr_get_out_samples(m_resampler, count);
     if (room <= 0)
         return;
     std::vector<float> left(static_cast<size_t>(room));
     std::vector<float> right(static_cast<size_t>(room));
     uint8_t* planes[2] = {reinterpret_cast<uint8_t*>(left.data()), reinterpret_cast<uint8_t*>(right.data())};
-    const int converted = frame ? swr_convert(m_resampler, planes, room, const_cast<const uint8_t**>(frame->extended_data),
-                                              frame->nb_samples)
-                                : swr_convert(m_resampler, planes, room, nullptr, 0);
+    const int converted = swr_convert(m_resampler, planes, room, input, count);
     if (converted > 0)
         av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(planes), converted);
 }
@@ -95,8 +124,7 @@ void AudioSource::fill(int wanted)
             continue;
         }
         if (received == AVERROR_EOF) {
-            if (m_resampler)
-                convert(nullptr);
+            drain();
             m_ended = true;
             break;
         }

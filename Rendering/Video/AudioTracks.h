@@ -3,7 +3,12 @@
 #include "Rendering/Video/MediaInput.h"
 
 #include <QString>
+#include <cstdint>
 #include <memory>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
 
 struct AVAudioFifo;
 struct AVCodecContext;
@@ -41,13 +46,22 @@ public:
 private:
     // Decodes until `wanted` samples wait or the track has ended.
     void fill(int wanted);
+    // Makes the resampler for the frame's format unless the one in use already fits it.
+    void configure(const AVFrame* frame);
     void convert(const AVFrame* frame);
+    void resample(const uint8_t** input, int count);
+    // Lets out the samples the resampler still holds.
+    void drain();
     void release();
 
     MediaInput m_input;
     int m_stream;
     AVCodecContext* m_codec = nullptr;
     SwrContext* m_resampler = nullptr;
+    // The format the resampler was made for.
+    AVChannelLayout m_inputLayout{};
+    int m_inputFormat = -1;
+    int m_inputRate = 0;
     AVAudioFifo* m_fifo = nullptr;
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;

@@ -91,4 +91,23 @@ TEST(MemeLayout, EqualLayoutsHashAlike)
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
     EXPECT_NE(a, (MemeLayout{a.canvasSize, a.pictureRect, std::nullopt}));
+
+    // A rectangle given from its far corner is the same rectangle.
+    const MemeLayout mirrored{b.canvasSize, QRectF(1000, 800, -1000, -800), QRectF(1000, 800, -1000, 120)};
+    EXPECT_EQ(mirrored, b);
+    EXPECT_EQ(qHash(mirrored), qHash(b));
+}
+
+TEST(MemeLayout, LayoutsThatDifferAtAllAreNotEqual)
+{
+    // Values a hair apart hash apart, so they must not compare equal either.
+    const double hair = 1e-9;
+    const MemeLayout base{QSizeF(1000, 920), QRectF(0, 0, 1000, 800), QRectF(0, 800, 1000, 120)};
+    const MemeLayout variants[] = {
+        {QSizeF(1000 + hair, 920), base.pictureRect, base.bandRect},
+        {base.canvasSize, QRectF(hair, 0, 1000, 800), base.bandRect},
+        {base.canvasSize, base.pictureRect, QRectF(0, 800, 1000, 120 + hair)},
+    };
+    for (const MemeLayout& variant : variants)
+        EXPECT_NE(variant, base);
 }

@@ -326,28 +326,35 @@ TEST_F(MemeRendererTest, FailuresLeaveNoAnswer)
     notAPicture.close();
     const QUrl file = QUrl::fromLocalFile(notAPicture.fileName());
 
+    const QUrl folder = QUrl::fromLocalFile(assets.path());
+    const QUrl remoteAssets(QStringLiteral("https://example.com/assets/"));
     struct Case {
         const char* name;
         PreparedMedia media;
+        QUrl assets;
         QUrl output;
         RenderingError error;
     };
     const Case cases[] = {
-        {"photo that is no picture", {PreparedMedia::Kind::still, file, {400, 300}}, QUrl::fromLocalFile(output.path()),
-         RenderingError::cannotRead(file)},
-        {"GIF that is no picture", {PreparedMedia::Kind::animated, file, {400, 300}}, QUrl::fromLocalFile(output.path()),
-         RenderingError::cannotRead(file)},
-        {"video that is no video", {PreparedMedia::Kind::video, file, {400, 300}}, QUrl::fromLocalFile(output.path()),
-         RenderingError::cannotRead(file)},
-        {"output that is no folder", photo(QStringLiteral("real.jpg")), QUrl(QStringLiteral("https://example.com/out/")),
-         RenderingError::cannotEncode(QStringLiteral("output folder"))},
+        {"photo that is no picture", {PreparedMedia::Kind::still, file, {400, 300}}, folder,
+         QUrl::fromLocalFile(output.path()), RenderingError::cannotRead(file)},
+        {"GIF that is no picture", {PreparedMedia::Kind::animated, file, {400, 300}}, folder,
+         QUrl::fromLocalFile(output.path()), RenderingError::cannotRead(file)},
+        {"video that is no video", {PreparedMedia::Kind::video, file, {400, 300}}, folder,
+         QUrl::fromLocalFile(output.path()), RenderingError::cannotRead(file)},
+        {"output that is no folder", photo(QStringLiteral("real.jpg")), folder,
+         QUrl(QStringLiteral("https://example.com/out/")), RenderingError::cannotEncode(QStringLiteral("output folder"))},
+        // Names of imported pictures and sounds would otherwise be looked up in the working directory.
+        {"assets that are no folder", photo(QStringLiteral("real.jpg")), remoteAssets,
+         QUrl::fromLocalFile(output.path()), RenderingError::cannotRead(remoteAssets)},
+        {"assets not given", photo(QStringLiteral("real.jpg")), QUrl(), QUrl::fromLocalFile(output.path()),
+         RenderingError::cannotRead(QUrl())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MemeRenderer renderer(std::nullopt, std::nullopt, std::make_shared<Platform::NetworkHttp>());
         try {
-            TestKit::runSync(renderer.render(document(MemeStyle::freeform), c.media, QUrl::fromLocalFile(assets.path()),
-                                             false, c.output));
+            TestKit::runSync(renderer.render(document(MemeStyle::freeform), c.media, c.assets, false, c.output));
             ADD_FAILURE() << "rendered";
         } catch (const RenderingError& error) {
             EXPECT_EQ(error, c.error);

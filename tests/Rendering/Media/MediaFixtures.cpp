@@ -288,6 +288,57 @@ void writeSound(const QString& path, const Tone& tone)
     check(av_write_trailer(out.context), "trailer");
 }
 
+void writeSwitchingSound(const QString& path, const QList<SoundPart>& parts)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("fixture: open output failed");
+    const AVCodec* mp2 = avcodec_find_encoder(AV_CODEC_ID_MP2);
+    if (!mp2)
+        throw std::runtime_error("fixture: no MPEG audio encoder");
+    for (const SoundPart& part : parts) {
+        Codec codec;
+        codec.context = avcodec_alloc_context3(mp2);
+        codec.context->sample_fmt = AV_SAMPLE_FMT_S16;
+        codec.context->sample_rate = part.sampleRate;
+        av_channel_layout_default(&codec.context->ch_layout, part.channels);
+        codec.context->bit_rate = 128000;
+        codec.context->time_base = AVRational{1, part.sampleRate};
+        check(avcodec_open2(codec.context, mp2, nullptr), "open mp2");
+        const auto drain = [&] {
+            while (avcodec_receive_packet(codec.context, codec.packet) == 0) {
+                file.write(reinterpret_cast<const char*>(codec.packet->data), codec.packet->size);
+                av_packet_unref(codec.packet);
+            }
+        };
+        const int64_t total = std::llround(part.tone.seconds * part.sampleRate);
+        const int frameSize = codec.context->frame_size;
+        for (int64_t done = 0; done < total; done += frameSize) {
+            av_frame_unref(codec.frame);
+            // The encoder takes whole frames only; the last one is padded with silence.
+            codec.frame->nb_samples = frameSize;
+            codec.frame->format = AV_SAMPLE_FMT_S16;
+            codec.frame->sample_rate = part.sampleRate;
+            av_channel_layout_copy(&codec.frame->ch_layout, &codec.context->ch_layout);
+            check(av_frame_get_buffer(codec.frame, 0), "audio frame");
+            auto* samples = reinterpret_cast<int16_t*>(codec.frame->data[0]);
+            for (int i = 0; i < frameSize; ++i) {
+                const double time = double(done + i) / part.sampleRate;
+                const double value = done + i < total && time >= part.tone.silentFor
+                    ? part.tone.amplitude * std::sin(2 * std::numbers::pi * part.tone.hertz * time)
+                    : 0;
+                for (int c = 0; c < part.channels; ++c)
+                    samples[i * part.channels + c] = int16_t(std::lround(value * 32767));
+            }
+            codec.frame->pts = done;
+            check(avcodec_send_frame(codec.context, codec.frame), "encode");
+            drain();
+        }
+        check(avcodec_send_frame(codec.context, nullptr), "flush");
+        drain();
+    }
+}
+
 QList<Track> Probe::videoTracks() const
 {
     QList<Track> found;

@@ -47,6 +47,17 @@ void writeVideo(const QString& path, const VideoRecipe& recipe);
 // Writes a sound file (AAC in an MPEG-4 container) of one tone.
 void writeSound(const QString& path, const Tone& tone);
 
+// One stretch of a sound whose format changes midway.
+struct SoundPart {
+    int sampleRate = 48000;
+    int channels = 2;
+    Tone tone;
+};
+
+// Writes an MPEG audio file (layer II frames, one after another) whose parts may differ in channel layout and
+// sample rate, as MP3 files cut together from several sources do.
+void writeSwitchingSound(const QString& path, const QList<SoundPart>& parts);
+
 struct Track {
     QString codec;
     bool isVideo = false;

@@ -86,6 +86,30 @@ TEST(SoundtrackComposition, SoundLiesUnderTheVideoForExactlyItsLength)
     }
 }
 
+TEST(SoundtrackComposition, ASoundThatChangesItsLayoutAndRateMidwayPlaysThrough)
+{
+    TestKit::TemporaryFolder folder;
+    MediaFixtures::VideoRecipe recipe;
+    recipe.framesPerSecond = 15;
+    recipe.seconds = 2;
+    const QString video = folder.filePath(QStringLiteral("meme.mp4"));
+    const QString sound = folder.filePath(QStringLiteral("sound.mp3"));
+    const QString output = folder.filePath(QStringLiteral("meme-sound.mp4"));
+    MediaFixtures::writeVideo(video, recipe);
+    // Stereo at 48 kHz, then mono at 32 kHz.
+    MediaFixtures::writeSwitchingSound(sound, {{48000, 2, {660, 0.4, 1}}, {32000, 1, {440, 0.4, 1}}});
+
+    addSoundtrack(video, sound, 0, 1, output);
+
+    const MediaFixtures::Probe probe = MediaFixtures::probe(output);
+    EXPECT_NEAR(probe.duration, 2, 0.05);
+    ASSERT_EQ(probe.audioTracks().size(), 1);
+    EXPECT_GT(probe.audioTracks().first().duration, 1.9);
+    // Both parts are heard (the mono part spread over both channels).
+    EXPECT_NEAR(MediaFixtures::audioLevel(output, 0.2, 0.8), added, 0.04);
+    EXPECT_GT(MediaFixtures::audioLevel(output, 1.2, 1.8), 0.15);
+}
+
 TEST(SoundtrackComposition, UnusableInputsFail)
 {
     TestKit::TemporaryFolder folder;
