@@ -3,11 +3,10 @@
 #include "DataLayer/Accounts/KeychainStore.h"
 
 #include "Support/Errors.h"
+#include "DataLayer/Accounts/FolderBytes.h"
 #include "Support/Kit/RunSync.h"
 #include "Support/Kit/TemporaryFolder.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace DataLayer;
@@ -29,17 +28,6 @@ public:
     }
 };
 
-QByteArray allBytesUnder(const QString& folder)
-{
-    QByteArray all;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly))
-            all += it.fileName().toUtf8() + file.readAll();
-    }
-    return all;
-}
 
 } // namespace
 
@@ -61,7 +49,7 @@ TEST(KeychainStore, ItemsOfTwoServicesNeverCollide)
     EXPECT_EQ(store.string("com.tamsik.daduzed", "42"), QStringLiteral("second"));
 
     // Neither the secret nor the names of the pair are readable on disk.
-    const QByteArray disk = allBytesUnder(folder.path());
+    const QByteArray disk = AccountsStorageTesting::bytesOfEveryFile(folder.path());
     for (const char* clear : {"second", "apple-id", "com.tamsik.daduzed", "appleUserIdentifier"})
         EXPECT_FALSE(disk.contains(clear)) << clear;
 }
