@@ -87,7 +87,9 @@ Support::Task<QSet<QString>> PeopleUseCasesImpl::followedIds(QString accountId)
     QSet<QString> ids;
     for (const Account& account : accounts)
         ids.insert(account.id);
-    m_followed = FollowedIds{accountId, ids};
+    // A late answer for an account that is no longer the one cached does not push out the newer cache.
+    if (!m_followed || m_followed->accountId == accountId)
+        m_followed = FollowedIds{accountId, ids};
     co_return ids;
 }
 

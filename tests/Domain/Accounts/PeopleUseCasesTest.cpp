@@ -4,6 +4,7 @@
 #include "Domain/Accounts/AccountPrinters.h"
 #include "Domain/Accounts/ErrorKind.h"
 #include "Domain/Accounts/FakeSessions.h"
+#include "Support/Kit/Gate.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ public:
     QList<Account> listed;
     QList<Person> searched;
     QList<std::optional<QString>> notes;
+    TestKit::Gate<void>* followingGate = nullptr;
 
     Support::Task<void> follow(QString accountId) override
     {
@@ -44,6 +46,8 @@ public:
     {
         calls << "following " + of + " [" + matching + "]";
         if (matching.isEmpty()) {
+            if (followingGate && of == "A")
+                co_await followingGate->wait();
             if (followingFails)
                 throw Support::Error(QStringLiteral("offline"));
             co_return followingOf.value(of);
@@ -226,4 +230,23 @@ TEST_F(PeopleTest, TrustedAccountsAndUnblock)
     sessions->stored.account.reset();
     TestKit::runSync(people->unblock(account("X")));
     EXPECT_TRUE(TestKit::runSync(people->trustedAccountIds()).isEmpty());
+}
+
+TEST_F(PeopleTest, ALateLoadForAnAccountThatLeftNeverReachesTheNextOne)
+{
+    TestKit::Gate<void> gate;
+    repository->followingGate = &gate;
+    repository->listed = {account("X"), account("Z")};
+    auto forA = people->followers(account("Q"));
+    TestKit::drainEvents();
+
+    signInAs(named("B", "bob"));
+    EXPECT_EQ(listed(), (Marks{{"X", false}, {"Z", true}}));
+    gate.open();
+    EXPECT_EQ(marks(TestKit::runSync(std::move(forA))), (Marks{{"X", true}, {"Z", false}}));
+
+    // B's follows stay cached and in use; A's late list did not replace them.
+    repository->calls.clear();
+    EXPECT_EQ(listed(), (Marks{{"X", false}, {"Z", true}}));
+    EXPECT_TRUE(repository->calls.filter("following").isEmpty());
 }
