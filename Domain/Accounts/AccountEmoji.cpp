@@ -8,27 +8,27 @@ namespace Domain {
 
 namespace {
 
-const QString& administratorEmoji()
+const QString& accountEmojiAdministrator()
 {
     static const QString emoji = QStringLiteral("\U0001F31F");
     return emoji;
 }
 
-const QString& moneyEmoji()
+const QString& accountEmojiMoney()
 {
     static const QString emoji = QStringLiteral("\U0001F911");
     return emoji;
 }
 
-const QString& botEmoji()
+const QString& accountEmojiBot()
 {
     static const QString emoji = QStringLiteral("\U0001F916");
     return emoji;
 }
 
-const QSet<QString>& reservedEmoji()
+const QSet<QString>& accountEmojiReserved()
 {
-    static const QSet<QString> reserved{administratorEmoji(), moneyEmoji(), botEmoji(), QStringLiteral("\u2B50")};
+    static const QSet<QString> reserved{accountEmojiAdministrator(), accountEmojiMoney(), accountEmojiBot(), QStringLiteral("\u2B50")};
     return reserved;
 }
 
@@ -39,11 +39,11 @@ QString AccountEmoji::emoji(const Account& account)
     if (account.preferredEmoji && !account.preferredEmoji->isEmpty())
         return *account.preferredEmoji;
     if (account.id == u"1")
-        return administratorEmoji();
+        return accountEmojiAdministrator();
     if (account.id == u"1345515")
-        return moneyEmoji();
+        return accountEmojiMoney();
     if (account.isBot)
-        return botEmoji();
+        return accountEmojiBot();
     return ScoreLevel::emoji(ScoreLevel::level(account.score));
 }
 
@@ -58,7 +58,7 @@ bool AccountEmoji::isAllowed(QStringView emoji, const Account& account)
         return true;
     QString bare = emoji.toString();
     bare.remove(QChar(0xFE0F));
-    return !reservedEmoji().contains(bare);
+    return !accountEmojiReserved().contains(bare);
 }
 
 QString Account::emoji() const

@@ -29,13 +29,13 @@ std::optional<char32_t> accountRulesSingleScalar(QStringView character)
     return scalar;
 }
 
-bool isNumericCharacter(QStringView character)
+bool accountRulesIsNumeric(QStringView character)
 {
     const auto scalar = accountRulesSingleScalar(character);
     return scalar && Support::Text::isNumber(*scalar);
 }
 
-bool isHexDigitCharacter(QStringView character)
+bool accountRulesIsHexDigit(QStringView character)
 {
     const auto scalar = accountRulesSingleScalar(character);
     if (!scalar)
@@ -147,8 +147,8 @@ bool AccountRules::isApplePlaceholderEmail(const std::optional<QString>& email)
         return false;
     const QStringView identifier = QStringView(*email).chopped(ending.size());
     const QList<QStringView> pieces = identifier.split(u'.');
-    return pieces.size() == 3 && accountRulesAllCharacters(pieces[0], 6, isNumericCharacter)
-        && accountRulesAllCharacters(pieces[1], 32, isHexDigitCharacter) && accountRulesAllCharacters(pieces[2], -1, isNumericCharacter);
+    return pieces.size() == 3 && accountRulesAllCharacters(pieces[0], 6, accountRulesIsNumeric)
+        && accountRulesAllCharacters(pieces[1], 32, accountRulesIsHexDigit) && accountRulesAllCharacters(pieces[2], -1, accountRulesIsNumeric);
 }
 
 QString AccountRules::applePlaceholderEmail(const QString& appleIdentifier)

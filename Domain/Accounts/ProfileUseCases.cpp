@@ -13,7 +13,7 @@ namespace {
 
 using ProfileRefusal = AccountError::Kind;
 
-Support::Task<Account> requireFullAccount(std::shared_ptr<SessionRepository> sessions)
+Support::Task<Account> requireFullProfileAccount(std::shared_ptr<SessionRepository> sessions)
 {
     const Session session = co_await sessions->restore();
     if (!session.account || session.account->isTemporary)
@@ -22,7 +22,7 @@ Support::Task<Account> requireFullAccount(std::shared_ptr<SessionRepository> ses
 }
 
 // Makes `account` the signed-in one, keeping the session's token when the server's copy has none.
-Support::Task<Account> storeSignedIn(std::shared_ptr<SessionRepository> sessions, Account account)
+Support::Task<Account> storeSignedInProfile(std::shared_ptr<SessionRepository> sessions, Account account)
 {
     Session session = co_await sessions->restore();
     if (!account.accessToken)
@@ -32,7 +32,7 @@ Support::Task<Account> storeSignedIn(std::shared_ptr<SessionRepository> sessions
     co_return account;
 }
 
-QString trimmedAtSignsAndSpaces(QStringView text)
+QString trimmedProfileName(QStringView text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
@@ -82,7 +82,7 @@ Support::Task<Profile> ProfileUseCasesImpl::profile(QString accountId)
 Support::Task<std::optional<Profile>> ProfileUseCasesImpl::profileNamed(QString username)
 {
     const auto repository = m_repository;
-    const QString name = trimmedAtSignsAndSpaces(username);
+    const QString name = trimmedProfileName(username);
     if (name.isEmpty())
         co_return std::nullopt;
     const std::optional<Account> found = co_await repository->account(name);
@@ -120,7 +120,7 @@ Support::Task<Account> ProfileUseCasesImpl::edit(ProfileEdit edit)
 {
     const auto repository = m_repository;
     const auto sessions = m_sessions;
-    const Account signedIn = co_await requireFullAccount(sessions);
+    const Account signedIn = co_await requireFullProfileAccount(sessions);
 
     ProfileEdit sent;
     if (edit.website) {
@@ -151,28 +151,28 @@ Support::Task<Account> ProfileUseCasesImpl::edit(ProfileEdit edit)
     if (sent.isEmpty())
         co_return signedIn;
     Account updated = co_await repository->update(sent);
-    co_return co_await storeSignedIn(sessions, std::move(updated));
+    co_return co_await storeSignedInProfile(sessions, std::move(updated));
 }
 
 Support::Task<Account> ProfileUseCasesImpl::setAvatar(QByteArray jpeg)
 {
     const auto repository = m_repository;
     const auto sessions = m_sessions;
-    Account account = co_await requireFullAccount(sessions);
+    Account account = co_await requireFullProfileAccount(sessions);
     if (!AccountRules::canChangePicture(account))
         throw AccountError(ProfileRefusal::needsLevelForPicture);
     account.avatarURL = co_await repository->uploadAvatar(std::move(jpeg));
-    co_return co_await storeSignedIn(sessions, std::move(account));
+    co_return co_await storeSignedInProfile(sessions, std::move(account));
 }
 
 Support::Task<Account> ProfileUseCasesImpl::removeAvatar()
 {
     const auto repository = m_repository;
     const auto sessions = m_sessions;
-    Account account = co_await requireFullAccount(sessions);
+    Account account = co_await requireFullProfileAccount(sessions);
     co_await repository->removeAvatar();
     account.avatarURL.reset();
-    co_return co_await storeSignedIn(sessions, std::move(account));
+    co_return co_await storeSignedInProfile(sessions, std::move(account));
 }
 
 Support::Task<QList<CoverPhoto>> ProfileUseCasesImpl::coverPhotos()
@@ -184,7 +184,7 @@ Support::Task<QList<CoverPhoto>> ProfileUseCasesImpl::coverPhotos()
 Support::Task<QString> ProfileUseCasesImpl::uploadCover(QByteArray jpeg)
 {
     const auto repository = m_repository;
-    co_await requireFullAccount(m_sessions);
+    co_await requireFullProfileAccount(m_sessions);
     co_return co_await repository->uploadCover(std::move(jpeg));
 }
 
