@@ -219,6 +219,9 @@ Support::Task<HttpResponse> exchange(std::shared_ptr<QNetworkAccessManager> mana
                 throw TransportError(TransportError::insecureConnection, QStringLiteral("redirect down to http"));
             checkURL(next);
             if (!sameOrigin(origin, next)) {
+                if (!request.followsRedirectsToOtherOrigins)
+                    throw TransportError(TransportError::insecureConnection,
+                                         QStringLiteral("redirect to another origin refused"));
                 // Once the exchange has left the first origin, its credentials never travel again.
                 headers.removeIf([&](const auto& header) {
                     return std::any_of(request.originBoundHeaders.cbegin(), request.originBoundHeaders.cend(),

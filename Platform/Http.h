@@ -29,6 +29,9 @@ struct HttpRequest {
     std::chrono::milliseconds idleLimit = std::chrono::seconds(60);
     // Headers left out once a redirect leaves the first URL's origin (scheme, host and port).
     QList<QByteArray> originBoundHeaders = {"Authorization", "Cookie"};
+    // False refuses a redirect that leaves the first URL's origin (TransportError::insecureConnection), so
+    // nothing of the request (its body included) reaches another server.
+    bool followsRedirectsToOtherOrigins = true;
 };
 
 struct HttpResponse {
