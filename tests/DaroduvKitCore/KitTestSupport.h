@@ -7,6 +7,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <gtest/gtest.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,36 @@ inline QStringList ids(const QList<DaroduvKitCore::DaroduvEvent>& events)
     for (const auto& made : events)
         list.append(made.id);
     return list;
+}
+
+} // namespace KitTest
+
+namespace KitTest {
+
+// The kit error a call throws; fails the test when it throws none.
+template<typename Run>
+std::optional<DaroduvKitCore::DaroduvError> kitError(Run run)
+{
+    try {
+        run();
+    } catch (const DaroduvKitCore::DaroduvError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no kit error";
+    return std::nullopt;
+}
+
+} // namespace KitTest
+
+#include "Support/Kit/LoopbackServer.h"
+
+namespace KitTest {
+
+inline TestKit::ServedAnswer statusOnly(int status)
+{
+    TestKit::ServedAnswer answer;
+    answer.status = status;
+    return answer;
 }
 
 } // namespace KitTest
