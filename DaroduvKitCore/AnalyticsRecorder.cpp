@@ -15,7 +15,7 @@ const QString sessionStartedAtKey = QStringLiteral("sessionStartedAt");
 const QString sessionLastActivityAtKey = QStringLiteral("sessionLastActivityAt");
 const QString lastRunVersionKey = QStringLiteral("lastRunVersion");
 
-QString quoted(const QString& text)
+QString quotedForLog(const QString& text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
@@ -177,7 +177,7 @@ void AnalyticsRecorder::recordScreen(const QString& rawName)
     const auto name = EventRules::screenName(rawName);
     if (!name) {
         daroduvLog(DaroduvLogLevel::warn,
-                   QStringLiteral("screen ") + quoted(rawName) + QStringLiteral(" is empty, over ")
+                   QStringLiteral("screen ") + quotedForLog(rawName) + QStringLiteral(" is empty, over ")
                        + QString::number(EventRules::maximumScreenNameLength)
                        + QStringLiteral(" characters or has characters the server refuses — not counted"));
         return;
@@ -188,7 +188,7 @@ void AnalyticsRecorder::recordScreen(const QString& rawName)
     if (m_currentScreen && m_currentScreenAt && t.secondsSince(*m_currentScreenAt) < screenFoldSeconds
         && (name->startsWith(*m_currentScreen) || m_currentScreen->startsWith(*name))) {
         daroduvLog(DaroduvLogLevel::debug,
-                   QStringLiteral("screen ") + quoted(*name) + QStringLiteral(" folded into ") + quoted(*m_currentScreen));
+                   QStringLiteral("screen ") + quotedForLog(*name) + QStringLiteral(" folded into ") + quotedForLog(*m_currentScreen));
         return;
     }
     m_previousScreen = m_currentScreen;
@@ -204,14 +204,14 @@ void AnalyticsRecorder::recordScreen(const QString& rawName)
 void AnalyticsRecorder::track(const QString& rawName, const std::optional<QVariantMap>& properties)
 {
     if (rawName.startsWith(QLatin1Char('$'))) {
-        daroduvLog(DaroduvLogLevel::warn, QStringLiteral("track(") + quoted(rawName)
+        daroduvLog(DaroduvLogLevel::warn, QStringLiteral("track(") + quotedForLog(rawName)
                                               + QStringLiteral("): names starting with $ belong to the SDK — not sent"));
         return;
     }
     const auto name = EventRules::eventName(rawName);
     if (!name) {
         daroduvLog(DaroduvLogLevel::warn,
-                   QStringLiteral("track(") + quoted(rawName) + QStringLiteral("): a name must be 1–")
+                   QStringLiteral("track(") + quotedForLog(rawName) + QStringLiteral("): a name must be 1–")
                        + QString::number(EventRules::maximumNameLength)
                        + QStringLiteral(" characters of a-z, 0-9 and _ , starting with a letter — not sent"));
         return;

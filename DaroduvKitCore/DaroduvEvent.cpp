@@ -82,6 +82,13 @@ QJsonObject DaroduvEvent::encode() const
         {QStringLiteral("firstToday"), firstToday},
         {QStringLiteral("appUserID"), appUserID},
     };
+    insertOptionalFields(object);
+    object.insert(QStringLiteral("props"), encodedProps());
+    return object;
+}
+
+void DaroduvEvent::insertOptionalFields(QJsonObject& object) const
+{
     if (sessionId)
         object.insert(QStringLiteral("sessionId"), *sessionId);
     if (sessionSeq)
@@ -92,11 +99,14 @@ QJsonObject DaroduvEvent::encode() const
         object.insert(QStringLiteral("previousScreen"), *previousScreen);
     if (durationMs)
         object.insert(QStringLiteral("durationMs"), *durationMs);
+}
+
+QJsonObject DaroduvEvent::encodedProps() const
+{
     QJsonObject propObject;
     for (auto it = props.cbegin(); it != props.cend(); ++it)
         propObject.insert(it.key(), encodePropValue(it.value()));
-    object.insert(QStringLiteral("props"), propObject);
-    return object;
+    return propObject;
 }
 
 DaroduvEvent DaroduvEvent::decode(const QJsonValue& json)

@@ -33,6 +33,9 @@ struct DaroduvEvent {
 
     // The stored form: the field names as keys, absent optionals left out, "at" in milliseconds since 1970.
     QJsonObject encode() const;
+    // The optional fields that are present, as both the stored and the upload form write them.
+    void insertOptionalFields(QJsonObject& object) const;
+    QJsonObject encodedProps() const;
     // Throws DecodingError when a required field is missing or of the wrong type.
     static DaroduvEvent decode(const QJsonValue& json);
 

@@ -14,7 +14,7 @@ namespace DaroduvKitCore {
 
 namespace {
 
-QString errorText(const std::exception_ptr& error)
+QString reporterErrorText(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -211,7 +211,7 @@ Support::Task<void> EventReporter::flush(FlushReason reason)
         if (m_isPermanent && m_isPermanent(failure)) {
             daroduvLog(DaroduvLogLevel::warn, QStringLiteral("analytics: %1 event(s) refused and dropped: %2")
                                                   .arg(batch.size())
-                                                  .arg(errorText(failure)));
+                                                  .arg(reporterErrorText(failure)));
             removeSent(batch);
             m_dropped += batch.size();
             m_attempt = 0;
@@ -220,7 +220,7 @@ Support::Task<void> EventReporter::flush(FlushReason reason)
         }
         m_attempt += 1;
         daroduvLog(DaroduvLogLevel::debug,
-                   QStringLiteral("analytics: send failed (attempt %1): %2").arg(m_attempt).arg(errorText(failure)));
+                   QStringLiteral("analytics: send failed (attempt %1): %2").arg(m_attempt).arg(reporterErrorText(failure)));
         co_await persistNow();
         scheduleFlush();
         m_sending = false;

@@ -185,22 +185,9 @@ QJsonObject wireEvent(const DaroduvEvent& event, const QString& environment)
         {QStringLiteral("environment"), environment},
         {QStringLiteral("firstToday"), event.firstToday},
     };
-    if (event.sessionId)
-        wire.insert(QStringLiteral("sessionId"), *event.sessionId);
-    if (event.sessionSeq)
-        wire.insert(QStringLiteral("sessionSeq"), *event.sessionSeq);
-    if (event.screen)
-        wire.insert(QStringLiteral("screen"), *event.screen);
-    if (event.previousScreen)
-        wire.insert(QStringLiteral("previousScreen"), *event.previousScreen);
-    if (event.durationMs)
-        wire.insert(QStringLiteral("durationMs"), *event.durationMs);
-    if (!event.props.isEmpty()) {
-        QJsonObject props;
-        for (auto it = event.props.cbegin(); it != event.props.cend(); ++it)
-            props.insert(it.key(), encodePropValue(it.value()));
-        wire.insert(QStringLiteral("props"), props);
-    }
+    event.insertOptionalFields(wire);
+    if (!event.props.isEmpty())
+        wire.insert(QStringLiteral("props"), event.encodedProps());
     return wire;
 }
 

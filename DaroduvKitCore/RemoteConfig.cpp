@@ -1,6 +1,7 @@
 #include "DaroduvKitCore/RemoteConfig.h"
 
 #include "DaroduvKitCore/DaroduvStorage.h"
+#include "DaroduvKitCore/ServerReplies.h"
 
 #include <QLocale>
 #include <clocale>
@@ -20,7 +21,7 @@ bool fitsInt64(double value)
     return std::isfinite(value) && value >= -int64Bound && value < int64Bound;
 }
 
-locale_t cLocale()
+locale_t cNumericLocale()
 {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
     return locale;
@@ -36,7 +37,7 @@ std::optional<double> parseCNumber(const QString& text)
     if (std::isspace(static_cast<unsigned char>(bytes.front())))
         return std::nullopt;
     char* end = nullptr;
-    const double value = strtod_l(bytes.constData(), &end, cLocale());
+    const double value = strtod_l(bytes.constData(), &end, cNumericLocale());
     if (end != bytes.constData() + bytes.size())
         return std::nullopt;
     return value;
@@ -150,15 +151,7 @@ RemoteConfig RemoteConfig::decode(const QJsonValue& json)
     const QJsonObject object = json.toObject();
     RemoteConfig config;
     config.values = decodeJSONObject(object.value(QStringLiteral("values")), QStringLiteral("values"));
-    const QJsonValue experiments = object.value(QStringLiteral("experiments"));
-    if (!experiments.isObject())
-        throw DecodingError(QStringLiteral("\"experiments\" is not an object"));
-    const QJsonObject experimentObject = experiments.toObject();
-    for (auto it = experimentObject.constBegin(); it != experimentObject.constEnd(); ++it) {
-        if (!it.value().isString())
-            throw DecodingError(QStringLiteral("an experiment's variant is not a string"));
-        config.experiments.insert(it.key(), it.value().toString());
-    }
+    config.experiments = decodeTextObject(object.value(QStringLiteral("experiments")), QStringLiteral("experiments"));
     const QJsonValue fetchedAt = object.value(QStringLiteral("fetchedAt"));
     if (!fetchedAt.isDouble())
         throw DecodingError(QStringLiteral("\"fetchedAt\" is not a number"));

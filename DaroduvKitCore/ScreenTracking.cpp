@@ -60,7 +60,7 @@ bool isIdentifierCharacter(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
 }
 
-bool isDigit(QChar c)
+bool isMangledDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
 }
@@ -158,7 +158,7 @@ std::optional<QString> lastMangledIdentifier(const QString& mangled)
     const qsizetype n = text.size();
     for (qsizetype length = n; length >= 1; --length) {
         const QString candidate = text.right(length);
-        if (isDigit(candidate.front()))
+        if (isMangledDigit(candidate.front()))
             continue;
         if (!std::all_of(candidate.cbegin(), candidate.cend(), isIdentifierCharacter))
             continue;
@@ -166,7 +166,7 @@ std::optional<QString> lastMangledIdentifier(const QString& mangled)
         const qsizetype digitsStart = n - length - digits.size();
         if (digitsStart < 0 || text.mid(digitsStart, digits.size()) != digits)
             continue;
-        if (digitsStart > 0 && isDigit(text[digitsStart - 1]))
+        if (digitsStart > 0 && isMangledDigit(text[digitsStart - 1]))
             continue;
         return candidate;
     }

@@ -25,6 +25,20 @@ bool isAbsent(const QJsonValue& value)
 
 } // namespace
 
+QMap<QString, QString> decodeTextObject(const QJsonValue& json, const QString& key)
+{
+    if (!json.isObject())
+        throw DecodingError(QStringLiteral("\"%1\" is not an object").arg(key));
+    QMap<QString, QString> texts;
+    const QJsonObject object = json.toObject();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (!it.value().isString())
+            throw DecodingError(QStringLiteral("a value of \"%1\" is not a string").arg(key));
+        texts.insert(it.key(), it.value().toString());
+    }
+    return texts;
+}
+
 QJsonObject replyObject(const QByteArray& body)
 {
     QJsonParseError error;
@@ -76,14 +90,7 @@ RemoteConfigResponse RemoteConfigResponse::decode(const QByteArray& body)
     const QJsonValue experiments = object.value(QStringLiteral("experiments"));
     if (experiments.isUndefined())
         throw DecodingError(QStringLiteral("key \"experiments\" not found"));
-    if (!experiments.isObject())
-        throw DecodingError(QStringLiteral("\"experiments\" is not an object"));
-    const QJsonObject experimentObject = experiments.toObject();
-    for (auto it = experimentObject.constBegin(); it != experimentObject.constEnd(); ++it) {
-        if (!it.value().isString())
-            throw DecodingError(QStringLiteral("an experiment's variant is not a string"));
-        response.experiments.insert(it.key(), it.value().toString());
-    }
+    response.experiments = decodeTextObject(experiments, QStringLiteral("experiments"));
 
     const QJsonValue ttl = object.value(QStringLiteral("ttlSeconds"));
     if (!isAbsent(ttl)) {

@@ -36,6 +36,9 @@ struct RemoteConfigResponse {
     static RemoteConfigResponse decode(const QByteArray& body);
 };
 
+// An object whose every value is a text (experiment variants); throws DecodingError otherwise.
+QMap<QString, QString> decodeTextObject(const QJsonValue& json, const QString& key);
+
 // The JSON object of a reply; throws DecodingError when the bytes are not one.
 QJsonObject replyObject(const QByteArray& body);
 

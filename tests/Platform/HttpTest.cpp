@@ -176,6 +176,12 @@ TEST_F(HttpTest, RedirectsKeepOriginBoundHeadersOnlyWithinTheOrigin)
     EXPECT_EQ(away[0].header("AccessToken"), std::nullopt);
     EXPECT_EQ(away[0].header("AppVersion"), QByteArray("1.0"));
     EXPECT_EQ(here[2].header("AccessToken"), std::nullopt) << "once dropped, never sent again";
+
+    // A request that must stay on its origin refuses the hop away, and nothing reaches the other server.
+    request.followsRedirectsToOtherOrigins = false;
+    EXPECT_EQ(transportCode([&] { TestKit::runSync(http.send(request)); }), TransportError::insecureConnection);
+    EXPECT_EQ(elsewhere.requests().size(), 1);
+    EXPECT_EQ(server.requests().size(), 5) << "same-origin hops are still followed";
 }
 
 TEST_F(HttpTest, RedirectRules)
