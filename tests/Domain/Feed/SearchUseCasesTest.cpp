@@ -1,5 +1,6 @@
 #include "Domain/Feed/SearchUseCases.h"
 
+#include "Domain/Memes/Samples.h"
 #include "Support/Errors.h"
 #include "Support/Kit/RunSync.h"
 
@@ -31,7 +32,7 @@ public:
     Support::Task<void> recordImpression(QString, Support::Date) override { co_return; }
     Support::Task<void> report(QString, ReportReason, std::optional<QString>) override { co_return; }
     Support::Task<void> forget(QString) override { co_return; }
-    Support::Task<Template> templateWithId(qint64 id) override { co_return Template{Template::Source::library(id)}; }
+    Support::Task<Template> templateWithId(qint64 id) override { co_return DomainTesting::libraryTemplate(id); }
     Support::Task<void> flushPending() override { co_return; }
 };
 
