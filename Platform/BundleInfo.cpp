@@ -70,10 +70,10 @@ std::optional<QUrl> BundleInfo::apiServer() const
     return value ? serverURL(*value) : std::nullopt;
 }
 
-QStringList BundleInfo::shareHosts() const
+QStringList BundleInfo::hosts(const QString& key) const
 {
     QStringList hosts;
-    const auto value = text(shareHostsKey);
+    const auto value = text(key);
     if (!value)
         return hosts;
     for (const QString& part : value->split(u',', Qt::SkipEmptyParts)) {

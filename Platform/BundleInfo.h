@@ -25,6 +25,15 @@ public:
     static inline const QString shareHostsKey = QStringLiteral("DaduzedShareHosts");
     // The GIF service's API host, in the same forms as the API server.
     static inline const QString gifServiceHostKey = QStringLiteral("DaduzedGIFServiceHost");
+    // Picture trust: the web-hosting project's default domains, the GIF service's web site, the well-known
+    // public sites (host lists separated by commas), and the own picture buckets with their storage hosts.
+    static inline const QString webHostingHostsKey = QStringLiteral("DaduzedWebHostingHosts");
+    static inline const QString gifSiteHostKey = QStringLiteral("DaduzedGIFSiteHost");
+    static inline const QString knownSitesKey = QStringLiteral("DaduzedKnownSites");
+    static inline const QString cloudStorageHostKey = QStringLiteral("DaduzedCloudStorageHost");
+    static inline const QString cloudStorageBucketKey = QStringLiteral("DaduzedCloudStorageBucket");
+    static inline const QString s3BucketKey = QStringLiteral("DaduzedS3Bucket");
+    static inline const QString s3EndpointsKey = QStringLiteral("DaduzedS3Endpoints");
 
     // The build's file (compiled in as a resource) with the process environment laid over it.
     static const BundleInfo& main();
@@ -41,7 +50,9 @@ public:
 
     // The deployment settings, checked: none when absent or not an acceptable server URL.
     std::optional<QUrl> apiServer() const;
-    QStringList shareHosts() const;
+    QStringList shareHosts() const { return hosts(shareHostsKey); }
+    // The bare host names (no scheme, port or path) of a comma-separated value, lower-cased; others are dropped.
+    QStringList hosts(const QString& key) const;
     std::optional<QUrl> gifServiceHost() const;
 
     // A server URL from the forms described above: https with a host, or http to a loopback address, with no

@@ -38,6 +38,9 @@ KnownSites::KnownSites(Hosts hosts, OwnStorage storage)
     m_hosts.append(lowerHosts(hosts.webHosting));
     m_hosts.append(m_gifSite);
     m_hosts.append(lowerHosts(hosts.publicSites));
+    // A role the deployment leaves empty takes no place in the list.
+    m_hosts.removeAll(QString());
+    m_s3Endpoints.removeAll(QString());
     if (!storage.cloudStorageBucket.isEmpty())
         m_cloudStoragePrefix = u'/' + storage.cloudStorageBucket;
     if (!storage.s3Bucket.isEmpty()) {
