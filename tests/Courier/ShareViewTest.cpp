@@ -3,6 +3,7 @@
 #include "Courier/Fixtures/Media.h"
 #include "Courier/Share/ShareModel.h"
 #include "Courier/Share/ShareViewController.h"
+#include "Support/Kit/RunSync.h"
 #include "Support/Kit/TemporaryFolder.h"
 
 #include <QAccessible>
@@ -225,6 +226,10 @@ TEST_F(ShareViewTest, EachStateShowsItsControlsAndCancelFinishes)
 
         ASSERT_TRUE(sheet->context->completions.isEmpty());
         press(sheet->view(), sheet->item("shareCancel"));
+        EXPECT_EQ(sheet->context->completions, (QList<FakeExtensionContext::Completion>{{0, false}}));
+        // A provider that answers after the sheet was cancelled changes nothing.
+        sheet->provider->answerPending();
+        TestKit::drainEvents();
         EXPECT_EQ(sheet->context->completions, (QList<FakeExtensionContext::Completion>{{0, false}}));
     }
 }

@@ -40,6 +40,10 @@ TEST(ServiceRun, TheDeadlineCallsTheExpiryWhenTheDownloadIsStillRunning)
     EXPECT_EQ(result.handlerCalls, 1);
     ASSERT_TRUE(result.delivered.has_value());
     EXPECT_TRUE(result.delivered->attachments.isEmpty());
+
+    // The fake ignores cancellation; its late answer is dropped.
+    downloader->calls[0].gate->open(std::nullopt);
+    TestKit::drainEvents();
 }
 
 TEST(ServiceRun, EndsWithTheDeliveryBeforeTheDeadline)

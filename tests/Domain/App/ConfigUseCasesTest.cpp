@@ -56,6 +56,18 @@ protected:
     std::shared_ptr<FakeConfigRepository> repository = std::make_shared<FakeConfigRepository>();
     std::shared_ptr<TestKit::TestClock> clock = std::make_shared<TestKit::TestClock>();
     ConfigUseCasesImpl useCases{repository, clock};
+
+    // The race's losing side runs to its end, as it does in the app, so no work is left suspended.
+    void TearDown() override { finishRace(*repository, *clock); }
+
+public:
+    static void finishRace(FakeConfigRepository& repository, TestKit::TestClock& clock)
+    {
+        clock.advance(std::chrono::hours(1));
+        if (!repository.fetchGate.isOpen())
+            repository.fetchGate.open(std::nullopt);
+        TestKit::drainEvents();
+    }
 };
 
 } // namespace
@@ -133,6 +145,7 @@ TEST_F(ConfigUseCasesTest, AFirstLaunchWaitsForTheLongerLimit)
         clock->advance(1ms);
         EXPECT_TRUE(done);
         TestKit::runSync(std::move(load));
+        ConfigUseCasesTest::finishRace(*repository, *clock);
     }
 }
 
