@@ -25,7 +25,7 @@ namespace DesignSystem {
 class ImagePipeline : public std::enable_shared_from_this<ImagePipeline> {
 public:
     struct Configuration {
-        qint64 memoryCostLimit = 150 * 1024 * 1024;
+        qint64 memoryCostLimit = memoryCacheCostLimit;
         ImageURLCache::Limits urlCache{};
     };
 

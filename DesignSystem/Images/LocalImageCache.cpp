@@ -5,21 +5,24 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QHash>
+#include <QCache>
 #include <QMutex>
 
 namespace DesignSystem::LocalImageCache {
 
 namespace {
 
-struct Memory {
+struct LocalImageMemory {
+    struct Entry {
+        ImageRef image;
+    };
     QMutex mutex;
-    QHash<QString, ImageRef> images;
+    QCache<QString, Entry> images{memoryCacheCostLimit};
 };
 
-Memory& memory()
+LocalImageMemory& memory()
 {
-    static Memory instance;
+    static LocalImageMemory instance;
     return instance;
 }
 
@@ -32,8 +35,8 @@ ImageRef image(const QUrl& file, int maxPixelSize)
     const QString key = file.path() + QLatin1Char('#') + QString::number(maxPixelSize);
     {
         QMutexLocker lock(&memory().mutex);
-        if (const auto found = memory().images.constFind(key); found != memory().images.constEnd())
-            return *found;
+        if (const LocalImageMemory::Entry* found = memory().images.object(key))
+            return found->image;
     }
 
     QFile handle(file.toLocalFile());
@@ -47,7 +50,8 @@ ImageRef image(const QUrl& file, int maxPixelSize)
     if (!still)
         return nullptr;
     QMutexLocker lock(&memory().mutex);
-    memory().images.insert(key, still);
+    // A picture costlier than the whole cache is returned without being remembered.
+    memory().images.insert(key, new LocalImageMemory::Entry{still}, memoryCost(LoadedImage{still}));
     return still;
 }
 

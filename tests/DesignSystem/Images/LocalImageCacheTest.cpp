@@ -1,4 +1,5 @@
 #include "DesignSystem/Fixtures/Pictures.h"
+#include "DesignSystem/Images/LoadedImage.h"
 #include "DesignSystem/Images/LocalImageCache.h"
 #include "Support/Kit/TemporaryFolder.h"
 
@@ -37,6 +38,34 @@ TEST(LocalImageCache, DecodesAPathAndSizeOnceAndAnotherSizeAgain)
     QFile::remove(path);
     EXPECT_EQ(LocalImageCache::image(url, 100), first);
     EXPECT_EQ(LocalImageCache::image(url, 120), nullptr);
+}
+
+TEST(LocalImageCache, ForgetsTheLeastRecentlyUsedPicturesPastItsCostLimit)
+{
+    // Ten pictures of 16 MiB each are more than the cache keeps.
+    TestKit::TemporaryFolder folder;
+    const QSize size(2048, 2048);
+    const QByteArray png = picture(size);
+    QList<QUrl> files;
+    for (int i = 0; i < 10; ++i) {
+        const QString path = folder.filePath(QStringLiteral("large-%1.png").arg(i));
+        write(path, png);
+        files.append(QUrl::fromLocalFile(path));
+    }
+    qint64 total = 0;
+    for (const QUrl& file : files) {
+        const ImageRef image = LocalImageCache::image(file, 4096);
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->bitmap().size(), size);
+        total += memoryCost(LoadedImage{image});
+    }
+    ASSERT_GT(total, memoryCacheCostLimit);
+
+    // With the files gone, only what the cache kept can still be had: the latest, not the first.
+    for (const QUrl& file : files)
+        QFile::remove(file.toLocalFile());
+    EXPECT_EQ(LocalImageCache::image(files.first(), 4096), nullptr);
+    EXPECT_NE(LocalImageCache::image(files.last(), 4096), nullptr);
 }
 
 TEST(LocalImageCache, RemembersNothingThatFailedAndKeepsOnlyTheStillFrame)
