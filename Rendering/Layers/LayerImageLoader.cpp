@@ -3,7 +3,6 @@
 #include "Platform/Files.h"
 #include "Rendering/RenderingError.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
@@ -112,11 +111,9 @@ Support::Task<AnimatedPicture> LayerImageLoader::gifFrames(Domain::GiphySticker 
 }
 
 namespace {
-AnimatedPicture framesOf(QIODevice& source, const QUrl& url, double maxPixelSize)
+AnimatedPicture framesOfBytes(const QByteArray& bytes, const QUrl& url, double maxPixelSize)
 {
-    if (!source.open(QIODevice::ReadOnly))
-        throw RenderingError::cannotRead(url);
-    AnimatedPicture result = PictureDecoding::frames(source, maxPixelSize);
+    AnimatedPicture result = PictureDecoding::frames(bytes, maxPixelSize);
     if (result.frames.isEmpty())
         throw RenderingError::cannotRead(url);
     return result;
@@ -126,14 +123,17 @@ AnimatedPicture framesOf(QIODevice& source, const QUrl& url, double maxPixelSize
 AnimatedPicture LayerImageLoader::frames(const QString& file, const QUrl& url, double maxPixelSize)
 {
     QFile source(file);
-    return framesOf(source, url, maxPixelSize);
+    if (!source.open(QIODevice::ReadOnly))
+        throw RenderingError::cannotRead(url);
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        throw RenderingError::cannotRead(url);
+    return framesOfBytes(bytes, url, maxPixelSize);
 }
 
 AnimatedPicture LayerImageLoader::frames(const QByteArray& bytes, const QUrl& url, double maxPixelSize)
 {
-    QByteArray data = bytes;
-    QBuffer source(&data);
-    return framesOf(source, url, maxPixelSize);
+    return framesOfBytes(bytes, url, maxPixelSize);
 }
 
 } // namespace Rendering

@@ -49,7 +49,8 @@ public:
                                              Support::CancelToken token = {}) const;
 
     // The frames and delays of an animated picture file (a GIF background): RenderingError::cannotRead with `url`
-    // when the file cannot be opened or yields no frame.
+    // when the file cannot be opened, yields no frame, or its frames would pass PictureDecoding's budget of
+    // decoded pixels.
     static AnimatedPicture frames(const QString& file, const QUrl& url, double maxPixelSize);
     static AnimatedPicture frames(const QByteArray& bytes, const QUrl& url, double maxPixelSize);
 

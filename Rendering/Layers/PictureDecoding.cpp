@@ -1,5 +1,6 @@
 #include "Rendering/Layers/PictureDecoding.h"
 
+#include "Imaging/GifDecoder.h"
 #include "Rendering/Drawing/DrawingContext.h"
 
 #include <QBuffer>
@@ -11,8 +12,22 @@ namespace Rendering::PictureDecoding {
 
 namespace {
 
-constexpr double shortestDelay = 0.02;
-constexpr double defaultDelay = 0.1;
+// max(1, round(maxPixelSize)); a bound that is no number is 1.
+double pictureBound(double maxPixelSize)
+{
+    return std::max(1.0, std::isfinite(maxPixelSize) ? std::round(maxPixelSize) : 1.0);
+}
+
+// `size` scaled down (never up) so that its longer side is at most the bound.
+QSize boundedPictureSize(QSize size, double maxPixelSize)
+{
+    const double bound = pictureBound(maxPixelSize);
+    const double longer = std::max(size.width(), size.height());
+    if (longer <= bound)
+        return size;
+    const double scale = bound / longer;
+    return QSize(std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale))));
+}
 
 void configure(QImageReader& reader, double maxPixelSize)
 {
@@ -22,75 +37,101 @@ void configure(QImageReader& reader, double maxPixelSize)
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty())
         return;
-    const double bound = std::max(1.0, std::isfinite(maxPixelSize) ? std::round(maxPixelSize) : 1.0);
-    const double longer = std::max(stored.width(), stored.height());
-    if (longer <= bound)
-        return;
     // The stored size, before the orientation turns it: the bound holds for either side either way.
-    const double scale = bound / longer;
-    reader.setScaledSize(QSize(std::max(1, int(std::lround(stored.width() * scale))),
-                               std::max(1, int(std::lround(stored.height() * scale)))));
+    const QSize bounded = boundedPictureSize(stored, maxPixelSize);
+    if (bounded != stored)
+        reader.setScaledSize(bounded);
 }
 
-std::optional<QImage> finished(const QImage& image)
+std::optional<QImage> finished(const QImage& image, double maxPixelSize)
 {
     if (image.isNull())
         return std::nullopt;
-    QImage normalized = DrawingContext::normalized(image);
+    // The size a reader reports before decoding may not be the size it decodes at: the result is checked too.
+    const QSize bounded = boundedPictureSize(image.size(), maxPixelSize);
+    const QImage fitting = bounded == image.size()
+        ? image
+        : image.scaled(bounded, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage normalized = DrawingContext::normalized(fitting);
     if (normalized.isNull())
         return std::nullopt;
     return normalized;
+}
+
+bool startsLikeGif(const QByteArray& head)
+{
+    return head.startsWith("GIF87a") || head.startsWith("GIF89a");
+}
+
+std::optional<QImage> gifThumbnail(const QByteArray& bytes, double maxPixelSize)
+{
+    Imaging::GifDecoder gif(bytes);
+    if (!gif.canDecode())
+        return std::nullopt;
+    const std::optional<QImage> first = gif.next(boundedPictureSize(gif.canvasSize(), maxPixelSize));
+    return first ? finished(*first, maxPixelSize) : std::nullopt;
+}
+
+std::optional<QImage> readerThumbnail(QIODevice& source, double maxPixelSize)
+{
+    QImageReader reader(&source);
+    configure(reader, maxPixelSize);
+    return finished(reader.read(), maxPixelSize);
 }
 
 } // namespace
 
 std::optional<QImage> thumbnail(QIODevice& source, double maxPixelSize)
 {
-    QImageReader reader(&source);
-    configure(reader, maxPixelSize);
-    return finished(reader.read());
+    if (startsLikeGif(source.peek(6)))
+        return gifThumbnail(source.readAll(), maxPixelSize);
+    return readerThumbnail(source, maxPixelSize);
 }
 
 std::optional<QImage> thumbnail(const QByteArray& bytes, double maxPixelSize)
 {
+    if (startsLikeGif(bytes))
+        return gifThumbnail(bytes, maxPixelSize);
     QByteArray data = bytes;
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return thumbnail(buffer, maxPixelSize);
+    return readerThumbnail(buffer, maxPixelSize);
 }
 
-AnimatedPicture frames(QIODevice& source, double maxPixelSize)
+AnimatedPicture frames(const QByteArray& bytes, double maxPixelSize)
 {
-    QImageReader reader(&source);
-    configure(reader, maxPixelSize);
-    const int count = reader.imageCount();
-    const int step = count > frameLimit ? 2 : 1;
+    constexpr double stillDelay = 0.1;
     AnimatedPicture result;
-    // Animated formats decode frame after frame (each builds on the one before), so every frame is read and
-    // only the kept ones are stored.
-    for (int index = 0; count <= 0 || index < count; ++index) {
-        const QImage image = reader.read();
-        if (image.isNull())
-            break;
-        const double delay = frameDelay(reader.nextImageDelay());
-        if (index % step == 0) {
-            if (std::optional<QImage> frame = finished(image)) {
-                result.frames.append(*frame);
-                // A kept frame also stands for the one skipped after it.
-                result.delays.append(delay * step);
-            }
+    if (!startsLikeGif(bytes)) {
+        if (std::optional<QImage> still = thumbnail(bytes, maxPixelSize)) {
+            result.frames.append(*still);
+            result.delays.append(stillDelay);
         }
-        if (count <= 0 && !reader.supportsAnimation())
-            break;
+        return result;
+    }
+    Imaging::GifDecoder gif(bytes);
+    if (!gif.canDecode())
+        return result;
+    const int count = gif.frameCount();
+    const int step = count > frameLimit ? 2 : 1;
+    const QSize size = boundedPictureSize(gif.canvasSize(), maxPixelSize);
+    const qint64 kept = (count + step - 1) / step;
+    if (kept * size.width() * size.height() > decodedPixelBudget)
+        return result;
+    // Every frame is composed (each builds on the ones before it); only the kept ones are made into pictures.
+    for (int index = 0; index < count; ++index) {
+        const bool keeps = index % step == 0;
+        const std::optional<QImage> frame = gif.next(keeps ? size : QSize());
+        if (!keeps || !frame)
+            continue;
+        if (std::optional<QImage> picture = finished(*frame, maxPixelSize)) {
+            result.frames.append(*std::move(picture));
+            // A kept frame also stands for the one skipped after it.
+            result.delays.append(Imaging::GifStructure::seconds(gif.structure()->frames.at(index).delay) * step);
+        }
     }
     return result;
-}
-
-double frameDelay(int declaredMilliseconds)
-{
-    const double seconds = declaredMilliseconds / 1000.0;
-    return seconds < shortestDelay ? defaultDelay : seconds;
 }
 
 } // namespace Rendering::PictureDecoding

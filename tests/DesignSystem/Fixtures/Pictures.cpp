@@ -1,53 +1,19 @@
 #include "DesignSystem/Fixtures/Pictures.h"
 
+#include "Support/Kit/GifFixture.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
-#include <gif_lib.h>
-#include <vector>
 
 namespace DesignSystemFixtures {
 
-namespace {
-
-int appendBytes(GifFileType* file, const GifByteType* bytes, int count)
-{
-    static_cast<QByteArray*>(file->UserData)->append(reinterpret_cast<const char*>(bytes), count);
-    return count;
-}
-
-} // namespace
-
 QByteArray gif(QSize size, const QList<std::optional<int>>& delays)
 {
-    QByteArray out;
-    int error = 0;
-    GifFileType* file = EGifOpen(&out, appendBytes, &error);
-    std::vector<GifColorType> colours(256);
-    for (int i = 0; i < 256; ++i)
-        colours[i] = GifColorType{GifByteType(i), GifByteType(255 - i), GifByteType((i * 7) % 256)};
-    ColorMapObject* map = GifMakeMapObject(256, colours.data());
-    EGifSetGifVersion(file, true);
-    EGifPutScreenDesc(file, size.width(), size.height(), 8, 0, map);
-    std::vector<GifPixelType> row(size.width());
-    for (int frame = 0; frame < delays.size(); ++frame) {
-        if (delays.at(frame)) {
-            GraphicsControlBlock control{};
-            control.DisposalMode = DISPOSAL_UNSPECIFIED;
-            control.DelayTime = *delays.at(frame);
-            control.TransparentColor = NO_TRANSPARENT_COLOR;
-            GifByteType extension[4];
-            EGifGCBToExtension(&control, extension);
-            EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, 4, extension);
-        }
-        EGifPutImageDesc(file, 0, 0, size.width(), size.height(), false, nullptr);
-        std::fill(row.begin(), row.end(), GifPixelType(frame % 256));
-        for (int y = 0; y < size.height(); ++y)
-            EGifPutLine(file, row.data(), size.width());
-    }
-    EGifCloseFile(file, &error);
-    GifFreeMapObject(map);
-    return out;
+    QList<TestKit::GifFixtureFrame> frames;
+    for (qsizetype frame = 0; frame < delays.size(); ++frame)
+        frames.append({QRect(QPoint(0, 0), size), int(frame % 256), delays.at(frame)});
+    return TestKit::gif(size, frames);
 }
 
 QByteArray gif(QSize size, int frames, int centiseconds)

@@ -1,8 +1,8 @@
 #include "DesignSystem/Fixtures/Pictures.h"
-#include "DesignSystem/Images/GifFrameDelays.h"
 #include "DesignSystem/Images/ImageDecoding.h"
 #include "DesignSystem/Images/ImageFilter.h"
 #include "DesignSystem/Images/LoadedImage.h"
+#include "Support/Kit/GifFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -50,20 +50,41 @@ TEST(DecodeImage, ShortOrMissingDelaysPlayForATenth)
     const LoadedImage loaded{decodeImage(gif(QSize(4, 4), {0, 1, 2, std::nullopt, 50}), 100)};
     ASSERT_TRUE(loaded.isAnimated());
     EXPECT_NEAR(loaded.image->duration(), 0.1 + 0.1 + 0.02 + 0.1 + 0.5, 1e-9);
-
-    EXPECT_EQ(GifFrameDelays::read(gif(QSize(2, 2), {0, std::nullopt, 7})),
-              (QList<std::optional<int>>{0, std::nullopt, 7}));
-    EXPECT_EQ(GifFrameDelays::seconds(std::nullopt), 0.1);
-    EXPECT_EQ(GifFrameDelays::seconds(1), 0.1);
-    EXPECT_EQ(GifFrameDelays::seconds(2), 0.02);
 }
 
-TEST(DecodeImage, ReadsDamagedGifStructureQuietly)
+TEST(DecodeImage, GifsAreBoundedByTheirScreenAndDamagedFramesAreLeftOut)
 {
-    const QByteArray whole = gif(QSize(4, 4), 5, 3);
-    for (qsizetype cut : {qsizetype(0), qsizetype(6), qsizetype(12), whole.size() / 2, whole.size() - 1})
-        EXPECT_LE(GifFrameDelays::read(whole.left(cut)).size(), 5) << cut;
-    EXPECT_TRUE(GifFrameDelays::read("not a gif").isEmpty());
+    // A one-pixel first frame on a large screen: every frame is the whole screen at the bound, not the first
+    // frame's size.
+    const LoadedImage large{decodeImage(
+        TestKit::gif({4000, 2000}, {{QRect(0, 0, 1, 1), 1}, {QRect(2000, 1000, 2000, 1000), 2}}), 100)};
+    ASSERT_TRUE(large.isAnimated());
+    for (const ImageRef& frame : large.image->frames())
+        EXPECT_EQ(frame->bitmap().size(), QSize(100, 50));
+    EXPECT_EQ(QColor(large.image->frames().at(1)->bitmap().pixel(80, 40)), TestKit::gifShade(2));
+
+    const QRect all(0, 0, 8, 8);
+    const LoadedImage damaged{decodeImage(
+        TestKit::gif({8, 8}, {{all, 1, 10}, {all, 2, 20, 0, -1, true}, {all, 3, 30}}), 100)};
+    ASSERT_TRUE(damaged.isAnimated());
+    ASSERT_EQ(damaged.image->frames().size(), 2);
+    EXPECT_EQ(QColor(damaged.image->frames().at(1)->bitmap().pixel(4, 4)), TestKit::gifShade(3));
+    EXPECT_NEAR(damaged.image->duration(), 0.4, 1e-9);
+}
+
+TEST(DecodeImage, KeepsFewerFramesWhenTheyWouldPassThePixelBudget)
+{
+    // 100 frames of a 1024 × 1024 screen at full size: 100 Mi pixels. Every fourth frame fits the budget of
+    // 32 Mi pixels; each kept frame plays for the four it stands for, so the animation keeps its length.
+    const QSize screen(1024, 1024);
+    QList<TestKit::GifFixtureFrame> frames{{QRect(QPoint(0, 0), screen), 1}};
+    for (int i = 1; i < 100; ++i)
+        frames.append({QRect(i, i, 1, 1), 2});
+    const LoadedImage loaded{decodeImage(TestKit::gif(screen, frames), 0)};
+    ASSERT_TRUE(loaded.isAnimated());
+    EXPECT_EQ(loaded.image->frames().size(), 25);
+    EXPECT_LE(memoryCost(loaded) / 4, decodedPixelBudget);
+    EXPECT_NEAR(loaded.image->duration(), 10, 1e-9);
 }
 
 TEST(DecodeImage, StillPicturesAndOneFrameGifsAreNotAnimated)

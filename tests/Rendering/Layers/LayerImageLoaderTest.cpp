@@ -4,6 +4,7 @@
 #include "Rendering/RenderingError.h"
 
 #include "Rendering/QtPrinters.h"
+#include "Support/Kit/GifFixture.h"
 #include "Support/Kit/LoopbackServer.h"
 #include "Support/Kit/RunSync.h"
 #include "Support/Kit/TemporaryFolder.h"
@@ -11,7 +12,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 using namespace Rendering;
@@ -55,31 +55,13 @@ QByteArray orientedJpeg(QSize stored, int orientation)
     return jpeg.left(2) + exif + jpeg.mid(2);
 }
 
-// A GIF of solid frames with the given delays in centiseconds, written with giflib.
+// A GIF of solid frames (red, green, blue, red...) with the given delays in centiseconds.
 QByteArray gifWithDelays(const QList<int>& centiseconds, QSize size = {40, 30})
 {
-    TestKit::TemporaryFolder folder;
-    const QString path = folder.filePath("fixture.gif");
-    int error = 0;
-    GifFileType* gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
-    GifColorType colors[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-    ColorMapObject* map = GifMakeMapObject(4, colors);
-    EGifSetGifVersion(gif, true);
-    EGifPutScreenDesc(gif, size.width(), size.height(), 8, 0, map);
-    std::vector<GifByteType> row(size.width());
-    for (int i = 0; i < centiseconds.size(); ++i) {
-        GraphicsControlBlock control{DISPOSE_DO_NOT, false, centiseconds[i], NO_TRANSPARENT_COLOR};
-        GifByteType extension[4];
-        EGifGCBToExtension(&control, extension);
-        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
-        EGifPutImageDesc(gif, 0, 0, size.width(), size.height(), false, nullptr);
-        std::fill(row.begin(), row.end(), GifByteType(i % 3));
-        for (int y = 0; y < size.height(); ++y)
-            EGifPutLine(gif, row.data(), size.width());
-    }
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
-    return *Platform::Files::read(path);
+    QList<TestKit::GifFixtureFrame> frames;
+    for (int i = 0; i < centiseconds.size(); ++i)
+        frames.append({QRect(QPoint(0, 0), size), i % 3, centiseconds[i]});
+    return TestKit::gif(size, frames, {Qt::red, Qt::green, Qt::blue, Qt::white});
 }
 
 // Records requests and answers nothing useful: a refused address must never get here.
@@ -129,6 +111,60 @@ TEST(LayerImageLoader, TooShortOrMissingDelaysBecomeATenth)
     // A still picture has no frame properties at all.
     const AnimatedPicture still = LayerImageLoader::frames(encoded(picture({30, 20}), "png"), QUrl(), 100);
     EXPECT_EQ(still.delays, QList<double>{0.1});
+}
+
+TEST(LayerImageLoader, GifFramesStatingNoDelayPlayATenthAndDamagedFramesAreLeftOut)
+{
+    const QSize size(20, 20);
+    const QRect all(QPoint(0, 0), size);
+    const QByteArray bytes = TestKit::gif(size, {{all, 0, 50}, {all, 1, std::nullopt}, {all, 2, 30, 0, -1, true},
+                                                  {all, 3, 7}});
+    const AnimatedPicture gif = LayerImageLoader::frames(bytes, QUrl(), 100);
+    // The frame without a delay does not take the one before it; the damaged frame goes, the one after it stays.
+    EXPECT_EQ(gif.delays, (QList<double>{0.5, 0.1, 0.07}));
+    ASSERT_EQ(gif.frames.size(), 3);
+    EXPECT_EQ(QColor(gif.frames[1].pixel(5, 5)), TestKit::gifShade(1));
+    EXPECT_EQ(QColor(gif.frames[2].pixel(5, 5)), TestKit::gifShade(3));
+}
+
+TEST(LayerImageLoader, GifsAreBoundedByTheirScreenNotTheirFirstFrame)
+{
+    // A one-pixel first frame on a large screen: every frame is the whole screen, scaled to the bound.
+    const QByteArray bytes =
+        TestKit::gif({4000, 2000}, {{QRect(0, 0, 1, 1), 1}, {QRect(2000, 1000, 2000, 1000), 2}, {QRect(0, 0, 1, 1), 3}});
+    const std::optional<QImage> thumbnail = PictureDecoding::thumbnail(bytes, 240);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->size(), QSize(240, 120));
+
+    const AnimatedPicture gif = LayerImageLoader::frames(bytes, QUrl(), 240);
+    ASSERT_EQ(gif.frames.size(), 3);
+    for (const QImage& frame : gif.frames)
+        EXPECT_EQ(frame.size(), QSize(240, 120));
+    // Frames are composed over the ones before them: the bottom-right quarter stays once drawn, the rest of the
+    // screen stays transparent.
+    EXPECT_EQ(QColor(gif.frames[2].pixel(200, 100)), TestKit::gifShade(2));
+    EXPECT_EQ(qAlpha(gif.frames[2].pixel(200, 10)), 0);
+}
+
+TEST(LayerImageLoader, GifsWhoseFramesPassThePixelBudgetCannotBeRead)
+{
+    // 130 frames of a 1024 × 1024 screen keep 65 frames: 65 Mi pixels, just past the budget at full size.
+    const QSize screen(1024, 1024);
+    QList<TestKit::GifFixtureFrame> frames{{QRect(QPoint(0, 0), screen), 1}};
+    for (int i = 1; i < 130; ++i)
+        frames.append({QRect(i, i, 1, 1), 2});
+    const QByteArray bytes = TestKit::gif(screen, frames);
+    const QUrl url = QUrl::fromLocalFile(QStringLiteral("/memes/background.gif"));
+    try {
+        LayerImageLoader::frames(bytes, url, 1024);
+        ADD_FAILURE() << "decoded past the budget";
+    } catch (const RenderingError& error) {
+        EXPECT_EQ(error, RenderingError::cannotRead(url));
+    }
+    // At half the size the same frames fit.
+    const AnimatedPicture smaller = LayerImageLoader::frames(bytes, url, 512);
+    EXPECT_EQ(smaller.frames.size(), 65);
+    EXPECT_EQ(smaller.frames.first().size(), QSize(512, 512));
 }
 
 TEST(LayerImageLoader, FilesWithoutFramesCannotBeRead)

@@ -1,8 +1,9 @@
 #include "Rendering/Media/MediaFixtures.h"
 
+#include "Support/Kit/GifFixture.h"
+
 #include <QFile>
 #include <QPainter>
-#include <gif_lib.h>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -35,12 +36,6 @@ void check(int result, const char* what)
 {
     if (result < 0)
         throw std::runtime_error(std::string("fixture: ") + what + " failed");
-}
-
-int writeToBuffer(GifFileType* gif, const GifByteType* data, int length)
-{
-    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
-    return length;
 }
 
 QImage halves(int, QSize size)
@@ -190,30 +185,10 @@ void decodeTrack(Input& input, int index, const std::function<void(AVFrame*, dou
 
 QByteArray gifBytes(QSize size, const QList<QColor>& colors, const QList<int>& centiseconds)
 {
-    QByteArray bytes;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&bytes, writeToBuffer, &error);
-    GifColorType palette[256] = {};
-    for (qsizetype i = 0; i < colors.size() && i < 256; ++i)
-        palette[i] = {GifByteType(colors[i].red()), GifByteType(colors[i].green()), GifByteType(colors[i].blue())};
-    ColorMapObject* map = GifMakeMapObject(256, palette);
-    EGifSetGifVersion(gif, true);
-    EGifPutScreenDesc(gif, size.width(), size.height(), 8, 0, map);
-    for (qsizetype f = 0; f < colors.size(); ++f) {
-        GraphicsControlBlock control{};
-        control.DelayTime = centiseconds.value(f, 10);
-        control.TransparentColor = NO_TRANSPARENT_COLOR;
-        GifByteType extension[4];
-        const size_t length = EGifGCBToExtension(&control, extension);
-        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension);
-        EGifPutImageDesc(gif, 0, 0, size.width(), size.height(), false, nullptr);
-        std::vector<GifPixelType> row(size_t(size.width()), GifPixelType(f));
-        for (int y = 0; y < size.height(); ++y)
-            EGifPutLine(gif, row.data(), size.width());
-    }
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
-    return bytes;
+    QList<TestKit::GifFixtureFrame> frames;
+    for (qsizetype f = 0; f < colors.size(); ++f)
+        frames.append({QRect(QPoint(0, 0), size), int(f), centiseconds.value(f, 10)});
+    return TestKit::gif(size, frames, colors);
 }
 
 void writeVideo(const QString& path, const VideoRecipe& recipe)

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Imaging/GifStructure.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <optional>
+
+namespace Imaging {
+
+// Decodes a GIF frame after frame, each composed over the ones before it as the file's disposal says, on a canvas
+// of the logical screen's size (never the first frame's rectangle). Every frame's picture data is decoded on its
+// own, so a frame that cannot be decoded is left out and the next one is composed over what was there before.
+// Outside the frames the canvas is transparent.
+class GifDecoder {
+public:
+    // A canvas of more pixels than this (4 bytes each: 256 MiB) is not decoded.
+    static constexpr qint64 canvasPixelLimit = 64 * 1024 * 1024;
+
+    explicit GifDecoder(QByteArray bytes);
+
+    // None when the bytes are not a GIF.
+    const std::optional<GifStructure>& structure() const { return m_structure; }
+    int frameCount() const { return m_structure ? int(m_structure->frames.size()) : 0; }
+    QSize canvasSize() const { return m_canvasSize; }
+    // A GIF with at least one frame and a canvas within the limit.
+    bool canDecode() const { return m_canvasSize.isValid() && !m_canvasSize.isEmpty() && frameCount() > 0; }
+    // The index of the frame the next call composes.
+    int nextIndex() const { return m_next; }
+
+    // Composes the next frame and returns the canvas scaled to `size` (premultiplied ARGB); none when that frame
+    // cannot be decoded, after the last frame, or when `size` is empty (a frame that is only composed because the
+    // frames after it build on it).
+    std::optional<QImage> next(QSize size);
+
+private:
+    struct Raster;
+    std::optional<Raster> raster(const GifStructure::Frame& frame) const;
+    bool compose(const GifStructure::Frame& frame);
+
+    QByteArray m_bytes;
+    std::optional<GifStructure> m_structure;
+    QSize m_canvasSize;
+    QImage m_canvas;
+    QImage m_beforeFrame;
+    // What the last composed frame asks for before the next one is drawn.
+    std::optional<GifStructure::Frame> m_toDispose;
+    int m_next = 0;
+};
+
+} // namespace Imaging
