@@ -44,20 +44,42 @@ void makePrivateFolder(const QString& folder)
     }
 }
 
-void writeAtomically(const QString& file, const QByteArray& bytes)
+AtomicFileWriter::AtomicFileWriter(const QString& file) : m_path(file)
 {
     makePrivateFolder(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        throw FileError(file, out.errorString());
-    out.setPermissions(ownerOnlyFile);
-    if (out.write(bytes) != bytes.size()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        throw FileError(file, reason);
+    m_file = std::make_unique<QSaveFile>(file);
+    if (!m_file->open(QIODevice::WriteOnly))
+        throw FileError(file, m_file->errorString());
+    m_file->setPermissions(ownerOnlyFile);
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    // An uncommitted save file removes its temporary file when it goes.
+    if (m_file && m_file->isOpen())
+        m_file->cancelWriting();
+}
+
+void AtomicFileWriter::write(QByteArrayView bytes)
+{
+    if (m_file->write(bytes.data(), bytes.size()) != bytes.size()) {
+        const QString reason = m_file->errorString();
+        m_file->cancelWriting();
+        throw FileError(m_path, reason);
     }
-    if (!out.commit())
-        throw FileError(file, out.errorString());
+}
+
+void AtomicFileWriter::commit()
+{
+    if (!m_file->commit())
+        throw FileError(m_path, m_file->errorString());
+}
+
+void writeAtomically(const QString& file, const QByteArray& bytes)
+{
+    AtomicFileWriter out(file);
+    out.write(bytes);
+    out.commit();
 }
 
 std::optional<QByteArray> read(const QString& file)

@@ -4,7 +4,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
+
+class QSaveFile;
 
 namespace Platform {
 
@@ -26,6 +29,24 @@ void makePrivateFolder(const QString& folder);
 // Replaces `file` at once with `bytes` (temporary file + rename), mode 0600; creates the parent folder as
 // makePrivateFolder does. Throws FileError and leaves the old file when it cannot.
 void writeAtomically(const QString& file, const QByteArray& bytes);
+
+// A file written piece by piece and put in place at once: the pieces go to a temporary file beside `file`
+// (mode 0600; the parent folder is created as makePrivateFolder does) and commit() renames it onto `file`.
+// Dropped before commit(), it removes the temporary file and leaves `file` as it was. Throws FileError.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const QString& file);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void write(QByteArrayView bytes);
+    void commit();
+
+private:
+    QString m_path;
+    std::unique_ptr<QSaveFile> m_file;
+};
 
 // The whole content of a regular file, or none when it is missing or cannot be read.
 std::optional<QByteArray> read(const QString& file);

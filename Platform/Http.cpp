@@ -1,5 +1,7 @@
 #include "Platform/Http.h"
 
+#include "Platform/ContentDecoder.h"
+#include "Platform/Files.h"
 #include "Support/Async/Completion.h"
 #include "Support/Async/Spawn.h"
 
@@ -94,15 +96,75 @@ int transportCode(QNetworkReply::NetworkError error)
         return TransportError::insecureConnection;
     case QNetworkReply::ProtocolUnknownError:
         return TransportError::unsupportedURL;
+    case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return TransportError::badServerResponse;
+    case QNetworkReply::UnknownContentError:
+        return TransportError::cannotDecodeContentData;
     default:
         return TransportError::unknown;
     }
 }
 
-// Errors Qt reports for an answer that did arrive with an HTTP status (4xx and 5xx).
-bool isStatusError(QNetworkReply::NetworkError error)
+// The error Qt reports for an answer with an HTTP error status, and nothing else.
+QNetworkReply::NetworkError errorOfStatus(int status)
 {
-    return error == QNetworkReply::NoError || (error >= 201 && error < 399) || (error >= 401 && error <= 499);
+    switch (status) {
+    case 400:
+    case 418:
+        return QNetworkReply::ProtocolInvalidOperationError;
+    case 401:
+        return QNetworkReply::AuthenticationRequiredError;
+    case 403:
+        return QNetworkReply::ContentAccessDenied;
+    case 404:
+        return QNetworkReply::ContentNotFoundError;
+    case 405:
+        return QNetworkReply::ContentOperationNotPermittedError;
+    case 407:
+        return QNetworkReply::ProxyAuthenticationRequiredError;
+    case 409:
+        return QNetworkReply::ContentConflictError;
+    case 410:
+        return QNetworkReply::ContentGoneError;
+    case 500:
+        return QNetworkReply::InternalServerError;
+    case 501:
+        return QNetworkReply::OperationNotImplementedError;
+    case 503:
+        return QNetworkReply::ServiceUnavailableError;
+    default:
+        if (status > 500)
+            return QNetworkReply::UnknownServerError;
+        if (status >= 400)
+            return QNetworkReply::UnknownContentError;
+        return QNetworkReply::NoError;
+    }
+}
+
+// Whether the reply is a whole answer with a real HTTP status. Qt reports a body it could not decode
+// ("Decompression failed") and protocol faults in the same error ranges as HTTP statuses, with the answer's
+// status still set: those are transport failures, never answers.
+bool isStatusAnswer(int status, QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::NoError || (status >= 400 && error == errorOfStatus(status));
+}
+
+// Header text that would end the header line early or smuggle another header in.
+bool holdsLineBreakOrNul(const QByteArray& text)
+{
+    return text.contains('\r') || text.contains('\n') || text.contains('\0');
+}
+
+void checkHeaders(const HttpHeaders& headers)
+{
+    for (const auto& [name, value] : headers) {
+        // Only the name is told: values may be credentials.
+        if (holdsLineBreakOrNul(name) || holdsLineBreakOrNul(value))
+            throw TransportError(TransportError::badURL,
+                                 QStringLiteral("header \"%1\" holds a line break or NUL; nothing was sent")
+                                     .arg(QString::fromLatin1(name.toPercentEncoding())));
+    }
 }
 
 bool isRedirect(int status)
@@ -117,7 +179,34 @@ struct Hop {
     Duration lastActivity{0};
     bool timedOut = false;
     bool cancelled = false;
+    bool tooLarge = false;
+    // The body is not well-formed in its content coding, or names a coding that cannot be decoded.
+    bool undecodable = false;
+    // Bytes of this hop's body on the wire, and after decoding.
+    qint64 wireBytes = 0;
+    qint64 received = 0;
+    std::unique_ptr<ContentDecoder> decoder;
     Support::CancelSource watchdog;
+};
+
+// Where the final answer's body goes, decoded piece by piece as it arrives.
+struct BodySink {
+    std::optional<qint64> maximumBytes;
+    // Download mode: the body of a 2xx answer goes to this file; other bodies are dropped.
+    std::optional<QString> file;
+    std::unique_ptr<Files::AtomicFileWriter> writer;
+    std::exception_ptr writeFailure;
+    QByteArray body;
+};
+
+// Ends the exchange's claim on its partial file: unless committed, the temporary file goes with the exchange,
+// not later with the reply that still refers to the sink.
+struct PartialFileDropper {
+    std::shared_ptr<BodySink> sink;
+    explicit PartialFileDropper(std::shared_ptr<BodySink> held) : sink(std::move(held)) {}
+    PartialFileDropper(const PartialFileDropper&) = delete;
+    PartialFileDropper& operator=(const PartialFileDropper&) = delete;
+    ~PartialFileDropper() { sink->writer.reset(); }
 };
 
 Support::Task<void> watchIdle(std::shared_ptr<Hop> hop, std::shared_ptr<Support::Clock> clock,
@@ -148,18 +237,157 @@ bool isBodyHeader(const QByteArray& name)
         || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
 }
 
+std::optional<int> statusOf(const QNetworkReply& reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return std::nullopt;
+    return status.toInt();
+}
+
+// Whether the reply, once it has its status, is a redirect that will be followed (its body is not wanted).
+bool isFollowedRedirect(const QNetworkReply& reply)
+{
+    const std::optional<int> status = statusOf(reply);
+    return status && isRedirect(*status) && !reply.rawHeader("Location").isEmpty();
+}
+
+// The answer's own length, when it states one.
+std::optional<qint64> statedLength(const QNetworkReply& reply)
+{
+    bool ok = false;
+    const qint64 length = reply.rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    if (!ok || length < 0)
+        return std::nullopt;
+    return length;
+}
+
+bool isIdentityCoded(const QNetworkReply& reply)
+{
+    return ContentDecoder::codingOf(reply.rawHeader("Content-Encoding")) == ContentDecoder::Coding::identity;
+}
+
+// The most bytes on the wire a body of `cap` decoded bytes may take: a compressed body is rarely larger than
+// its content, and never by much. Also bounds bodies that would decode to next to nothing.
+qint64 wireAllowance(qint64 cap)
+{
+    return cap + cap / 4 + 64 * 1024;
+}
+
+// Takes what the reply holds now and decodes it. Ends the exchange (abort) once the body passes its cap, is not
+// well-formed in its content coding, or cannot be written.
+void takeBody(Hop& hop, BodySink& sink)
+{
+    QNetworkReply* reply = hop.reply;
+    if (!reply || hop.tooLarge || hop.undecodable || sink.writeFailure || !reply->isOpen())
+        return;
+    const QByteArray chunk = reply->readAll();
+    if (chunk.isEmpty())
+        return;
+    hop.wireBytes += chunk.size();
+    if (sink.maximumBytes && hop.wireBytes > wireAllowance(*sink.maximumBytes)) {
+        hop.tooLarge = true;
+        reply->abort();
+        return;
+    }
+    // A redirect's own body is not wanted.
+    if (isFollowedRedirect(*reply))
+        return;
+    if (!hop.decoder) {
+        const std::optional<ContentDecoder::Coding> coding =
+            ContentDecoder::codingOf(reply->rawHeader("Content-Encoding"));
+        if (!coding) {
+            hop.undecodable = true;
+            reply->abort();
+            return;
+        }
+        hop.decoder = std::make_unique<ContentDecoder>(*coding);
+    }
+    const std::optional<int> status = statusOf(*reply);
+    const bool toFile = sink.file.has_value();
+    const bool kept = !toFile || (status && *status >= 200 && *status <= 299);
+    const bool decoded = hop.decoder->decode(chunk, [&](QByteArrayView piece) {
+        hop.received += piece.size();
+        if (sink.maximumBytes && hop.received > *sink.maximumBytes) {
+            hop.tooLarge = true;
+            return false;
+        }
+        if (!kept)
+            return true;
+        if (!toFile) {
+            sink.body.append(piece);
+            return true;
+        }
+        try {
+            if (!sink.writer)
+                sink.writer = std::make_unique<Files::AtomicFileWriter>(*sink.file);
+            sink.writer->write(piece);
+            return true;
+        } catch (...) {
+            sink.writeFailure = std::current_exception();
+            return false;
+        }
+    });
+    if (!decoded) {
+        if (!hop.tooLarge && !sink.writeFailure)
+            hop.undecodable = true;
+        reply->abort();
+    }
+}
+
+// Refuses an answer whose stated length already passes the cap, before its body is read.
+void checkStatedLength(Hop& hop, const BodySink& sink)
+{
+    QNetworkReply* reply = hop.reply;
+    if (!reply || !sink.maximumBytes || hop.tooLarge || !statusOf(*reply))
+        return;
+    const std::optional<qint64> length = statedLength(*reply);
+    const qint64 allowed = isIdentityCoded(*reply) ? *sink.maximumBytes : wireAllowance(*sink.maximumBytes);
+    if (length && *length > allowed) {
+        hop.tooLarge = true;
+        reply->abort();
+    }
+}
+
+// The answer's headers as the caller sees the body: once decoded, its coding and wire length no longer apply.
+HttpHeaders answerHeaders(const QNetworkReply& reply)
+{
+    HttpHeaders headers = reply.rawHeaderPairs();
+    if (!isIdentityCoded(reply)) {
+        headers.removeIf([](const auto& header) {
+            return header.first.compare("Content-Encoding", Qt::CaseInsensitive) == 0
+                || header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+        });
+    }
+    return headers;
+}
+
+bool hasHeader(const HttpHeaders& headers, QByteArrayView name)
+{
+    return std::any_of(headers.cbegin(), headers.cend(),
+                       [&](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+// Replies buffer at most this much before the body is taken, so a fast sender cannot fill memory.
+constexpr qint64 replyBufferBytes = 1 << 20;
+
 Support::Task<HttpResponse> exchange(std::shared_ptr<QNetworkAccessManager> manager,
                                      std::shared_ptr<Support::Clock> clock, std::shared_ptr<Support::Sleeper> sleeper,
-                                     HttpRequest request, Support::CancelToken token)
+                                     HttpRequest request, std::optional<QString> file, Support::CancelToken token)
 {
     token.throwIfCancelled();
     checkURL(request.url);
+    checkHeaders(request.headers);
     const QUrl origin = request.url;
     QUrl url = request.url;
     QByteArray method = request.method;
     std::optional<QByteArray> body = request.body;
     HttpHeaders headers = request.headers;
     const Duration idleLimit = request.idleLimit;
+    const auto sink = std::make_shared<BodySink>();
+    sink->maximumBytes = request.maximumBytes;
+    sink->file = std::move(file);
+    const PartialFileDropper dropper{sink};
 
     for (int redirects = 0;; ++redirects) {
         QNetworkRequest wire(url);
@@ -170,6 +398,10 @@ Support::Task<HttpResponse> exchange(std::shared_ptr<QNetworkAccessManager> mana
         wire.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
         for (const auto& [name, value] : headers)
             wire.setRawHeader(name, value);
+        // Asking for the codings ourselves keeps Qt from decoding them: its decoder passes a cut-off or damaged
+        // body off as a whole one, and the cap must count decoded bytes as they come.
+        if (!hasHeader(headers, "Accept-Encoding"))
+            wire.setRawHeader("Accept-Encoding", "gzip, deflate");
 
         auto hop = std::make_shared<Hop>();
         hop->lastActivity = clock->uptime();
@@ -182,11 +414,18 @@ Support::Task<HttpResponse> exchange(std::shared_ptr<QNetworkAccessManager> mana
             reply = manager->sendCustomRequest(wire, method);
         std::unique_ptr<QNetworkReply, ReplyDeleter> owned(reply);
         hop->reply = reply;
+        reply->setReadBufferSize(replyBufferBytes);
 
         const auto touch = [hop, clock] { hop->lastActivity = clock->uptime(); };
         QObject::connect(reply, &QNetworkReply::finished, reply, [hop] { hop->finished.resolve(); });
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, touch);
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, touch);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [hop, sink, touch] {
+            touch();
+            checkStatedLength(*hop, *sink);
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [hop, sink, touch] {
+            touch();
+            takeBody(*hop, *sink);
+        });
         QObject::connect(reply, &QNetworkReply::uploadProgress, reply, touch);
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply, touch);
         auto cancelling = token.onCancel([hop] {
@@ -199,18 +438,25 @@ Support::Task<HttpResponse> exchange(std::shared_ptr<QNetworkAccessManager> mana
         co_await hop->finished;
         hop->watchdog.cancel();
         cancelling.reset();
+        takeBody(*hop, *sink);
 
         if (hop->cancelled)
             throw CancellationError();
         if (hop->timedOut)
             throw TransportError(TransportError::timedOut, url.host());
-        const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!statusAttribute.isValid() || !isStatusError(reply->error()))
+        if (hop->tooLarge)
+            throw TransportError(TransportError::dataLengthExceedsMaximum,
+                                 QStringLiteral("answer larger than %1 bytes").arg(*request.maximumBytes));
+        if (sink->writeFailure)
+            std::rethrow_exception(sink->writeFailure);
+        if (hop->undecodable)
+            throw TransportError(TransportError::cannotDecodeContentData, url.host());
+        const std::optional<int> status = statusOf(*reply);
+        if (!status || !isStatusAnswer(*status, reply->error()))
             throw TransportError(transportCode(reply->error()), reply->errorString());
-        const int status = statusAttribute.toInt();
 
         const QByteArray location = reply->rawHeader("Location");
-        if (isRedirect(status) && !location.isEmpty()) {
+        if (isRedirect(*status) && !location.isEmpty()) {
             if (redirects >= NetworkHttp::maximumRedirects)
                 throw TransportError(TransportError::tooManyRedirects, url.host());
             const QUrl next = url.resolved(QUrl::fromEncoded(location));
@@ -230,8 +476,8 @@ Support::Task<HttpResponse> exchange(std::shared_ptr<QNetworkAccessManager> mana
                                        });
                 });
             }
-            const bool becomesGet = (status == 303 && method != "HEAD")
-                || ((status == 301 || status == 302) && method == "POST");
+            const bool becomesGet = (*status == 303 && method != "HEAD")
+                || ((*status == 301 || *status == 302) && method == "POST");
             if (becomesGet) {
                 method = "GET";
                 body.reset();
@@ -241,11 +487,22 @@ Support::Task<HttpResponse> exchange(std::shared_ptr<QNetworkAccessManager> mana
             continue;
         }
 
+        if (hop->decoder && !hop->decoder->isComplete())
+            throw TransportError(TransportError::cannotDecodeContentData,
+                                 QStringLiteral("the body ends before its content coding does"));
+
         HttpResponse response;
-        response.status = status;
-        response.headers = reply->rawHeaderPairs();
-        response.body = reply->readAll();
+        response.status = *status;
+        response.headers = answerHeaders(*reply);
         response.url = url;
+        if (!sink->file) {
+            response.body = std::move(sink->body);
+        } else if (*status >= 200 && *status <= 299) {
+            // An empty body still makes an (empty) file.
+            if (!sink->writer)
+                sink->writer = std::make_unique<Files::AtomicFileWriter>(*sink->file);
+            sink->writer->commit();
+        }
         co_return response;
     }
 }
@@ -273,7 +530,21 @@ NetworkHttp::~NetworkHttp() = default;
 Support::Task<HttpResponse> NetworkHttp::send(HttpRequest request, Support::CancelToken token)
 {
     // The exchange holds the manager, so it may outlive this object.
-    return exchange(m_manager, m_clock, m_sleeper, std::move(request), std::move(token));
+    return exchange(m_manager, m_clock, m_sleeper, std::move(request), std::nullopt, std::move(token));
+}
+
+Support::Task<HttpResponse> NetworkHttp::download(HttpRequest request, QString file, Support::CancelToken token)
+{
+    return exchange(m_manager, m_clock, m_sleeper, std::move(request), std::move(file), std::move(token));
+}
+
+Support::Task<HttpResponse> Http::download(HttpRequest request, QString file, Support::CancelToken token)
+{
+    HttpResponse response = co_await send(std::move(request), std::move(token));
+    if (response.status >= 200 && response.status <= 299)
+        Files::writeAtomically(file, response.body);
+    response.body.clear();
+    co_return response;
 }
 
 } // namespace Platform

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <QUrl>
 #include <chrono>
 #include <memory>
@@ -32,6 +33,10 @@ struct HttpRequest {
     // False refuses a redirect that leaves the first URL's origin (TransportError::insecureConnection), so
     // nothing of the request (its body included) reaches another server.
     bool followsRedirectsToOtherOrigins = true;
+    // The most body bytes the answer may bring, after content decoding. A larger answer fails with
+    // TransportError::dataLengthExceedsMaximum as soon as its Content-Length or the bytes read so far show it;
+    // the rest is never read. None: no cap.
+    std::optional<qint64> maximumBytes;
 };
 
 struct HttpResponse {
@@ -59,8 +64,14 @@ public:
     static constexpr int dnsLookupFailed = -1006;
     static constexpr int tooManyRedirects = -1007;
     static constexpr int notConnectedToInternet = -1009;
+    // An answer that is no well-formed HTTP answer (a protocol error).
+    static constexpr int badServerResponse = -1011;
+    // A body that cannot be decoded as its content encoding says (a gzip body that is not gzip, say).
+    static constexpr int cannotDecodeContentData = -1016;
     // Plain http to a host that is not a loopback address, or a redirect from https down to http.
     static constexpr int insecureConnection = -1022;
+    // The answer is larger than the request's maximumBytes.
+    static constexpr int dataLengthExceedsMaximum = -1103;
     static constexpr int secureConnectionFailed = -1200;
 
     explicit TransportError(int code, QString detail = {});
@@ -76,8 +87,18 @@ public:
     virtual ~Http() = default;
 
     // The answer, whatever its status; or TransportError; or Support::CancellationError once `token` is
-    // cancelled (the exchange is aborted).
+    // cancelled (the exchange is aborted). Only an answer that arrived whole with a real HTTP status is an
+    // answer: a body that cannot be decoded or a broken exchange is a TransportError, never a cut-off success.
+    // A request whose header names or values hold CR, LF or NUL is refused (TransportError::badURL) before
+    // anything is sent.
     virtual Support::Task<HttpResponse> send(HttpRequest request, Support::CancelToken token = {}) = 0;
+
+    // As send, but the body of an answer with a status of 200 to 299 goes to `file` instead of `body`. The file
+    // (mode 0600, its folder created 0700 when missing) is written beside its place and renamed onto it once the
+    // answer is whole, so `file` never holds a cut-off body: on any failure it is left as it was. The body of
+    // any other status is dropped and `file` is untouched. Also throws Platform::FileError when the file cannot
+    // be written. This default reads the answer through send (for stand-ins); NetworkHttp streams it.
+    virtual Support::Task<HttpResponse> download(HttpRequest request, QString file, Support::CancelToken token = {});
 };
 
 // Whether a remote URL may be fetched at all: https, or plain http to a loopback address. Other schemes
@@ -87,7 +108,8 @@ bool isAllowedRemoteURL(const QUrl& url);
 // Http over QNetworkAccessManager. No disk cache and no cookies. Only https, or http to loopback addresses
 // (TransportError::insecureConnection otherwise; unsupportedURL for other schemes). Redirects are followed up
 // to `maximumRedirects`, never from https down to http, and drop the request's origin-bound headers once they
-// leave its origin. The idle limit runs on the given clock. Create and use it on one thread (the main thread).
+// leave its origin. The idle limit runs on the given clock. Bodies are read as they arrive, so a byte cap ends
+// the exchange near the cap. Create and use it on one thread (the main thread).
 class NetworkHttp final : public Http {
 public:
     static constexpr int maximumRedirects = 16;
@@ -97,6 +119,8 @@ public:
     ~NetworkHttp() override;
 
     Support::Task<HttpResponse> send(HttpRequest request, Support::CancelToken token = {}) override;
+    // Streams the body into the file as it arrives; memory stays bounded whatever the answer's size.
+    Support::Task<HttpResponse> download(HttpRequest request, QString file, Support::CancelToken token = {}) override;
 
 private:
     std::shared_ptr<QNetworkAccessManager> m_manager;

@@ -70,6 +70,7 @@ Platform::HttpRequest URLSessionMemeAPI::makeURLRequest(const APIRequest& reques
     http.url = url;
     http.method = methodText(request.method).toLatin1();
     http.idleLimit = timeLimit(request.timeout);
+    http.maximumBytes = maximumAnswerBytes;
     http.originBoundHeaders << "AccountId" << "AccessToken";
     http.headers.emplaceBack("Accept", "application/json");
     http.headers.emplaceBack("AppVersion", m_appVersion.toUtf8());

@@ -15,6 +15,9 @@ namespace DataLayer {
 class URLSessionMemeAPI final : public MemeAPI {
 public:
     static constexpr double defaultTimeout = 60;
+    // The largest answer read, far above any real one: a larger answer fails as
+    // APIError::transport(dataLengthExceedsMaximum) without being read whole.
+    static constexpr qint64 maximumAnswerBytes = 64 * 1024 * 1024;
     static inline const QString basePath = QStringLiteral("/api/drollhub/v3/");
 
     // Without `http`, a new Platform::NetworkHttp (no cache, no cookies); make the client on the main thread.
@@ -27,7 +30,8 @@ public:
     // `server` (scheme, host and port) with the base path.
     static QUrl baseURL(const QUrl& server);
 
-    // Throws APIError::transport(-1000) when the URL cannot be built, and the JSON writer's
+    // Throws APIError::transport(-1000) when the URL cannot be built (also when a header would hold CR, LF or
+    // NUL: an account id or token from outside never adds a header line), and the JSON writer's
     // Support::Json::JsonError for a body it cannot write.
     Platform::HttpRequest makeURLRequest(const APIRequest& request) const;
 

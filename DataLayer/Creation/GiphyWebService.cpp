@@ -87,6 +87,7 @@ Platform::HttpRequest GiphyWebService::makeRequest(Kind kind, const QString& end
     request.method = "GET";
     request.url = url;
     request.idleLimit = std::chrono::seconds(60);
+    request.maximumBytes = maximumAnswerBytes;
     return request;
 }
 

@@ -18,6 +18,8 @@ class GiphyWebService {
 public:
     enum class Kind { gifs, stickers };
     static constexpr int pageSize = 25;
+    // The largest answer read; a page of records is a small fraction of it.
+    static constexpr qint64 maximumAnswerBytes = 16 * 1024 * 1024;
 
     // `baseURL` is the API's base, "https://<host>/v1/" (plain http only for a loopback host, as in tests).
     GiphyWebService(QString apiKey, std::shared_ptr<Platform::Http> session, QUrl baseURL = productionBaseURL());

@@ -2,7 +2,6 @@
 
 #include "DataLayer/Api/APIError.h"
 #include "DataLayer/Creation/RemoteFileExtension.h"
-#include "Platform/Files.h"
 #include "Support/Ids.h"
 
 #include <QDir>
@@ -20,14 +19,15 @@ Support::Task<QUrl> MediaDownloader::download(QUrl source, Support::CancelToken 
     const QString folder = m_temporaryDirectory;
     Platform::HttpRequest request;
     request.url = source;
-    const Platform::HttpResponse response = co_await session->send(std::move(request), std::move(cancel));
+    request.maximumBytes = maximumBytes;
+    // A fresh name: the file is written beside it and renamed once whole, and only for a status of 2xx.
+    const QString target = QDir(folder).filePath(Support::Ids::text(QUuid::createUuid()) + u'.'
+                                                 + remoteFileExtension(source, QStringLiteral("jpg")));
+    const Platform::HttpResponse response = co_await session->download(std::move(request), target, std::move(cancel));
     if (response.status < 200 || response.status > 299) {
         const QString name = source.path(QUrl::FullyDecoded).section(u'/', -1);
         throw APIError::server(response.status, QStringLiteral("Couldn't download ") + name);
     }
-    const QString target = QDir(folder).filePath(Support::Ids::text(QUuid::createUuid()) + u'.'
-                                                 + remoteFileExtension(source, QStringLiteral("jpg")));
-    Platform::Files::writeAtomically(target, response.body);
     co_return QUrl::fromLocalFile(target);
 }
 

@@ -40,11 +40,11 @@ Support::Task<QString> download(QUrl remote, QString cacheDirectory, std::shared
 
     Platform::HttpRequest request;
     request.url = remote;
-    const Platform::HttpResponse response = co_await session->send(std::move(request), std::move(cancel));
+    request.maximumBytes = MediaRepositoryImpl::maximumTemplateBytes;
+    // Written beside the cache file and renamed once whole; other statuses write nothing.
+    const Platform::HttpResponse response = co_await session->download(std::move(request), file, std::move(cancel));
     if (response.status < 200 || response.status > 299)
         throw APIError::http(response.status);
-    Platform::Files::makePrivateFolder(cacheDirectory);
-    Platform::Files::writeAtomically(file, response.body);
     co_return file;
 }
 

@@ -23,6 +23,9 @@ public:
 // measured. Measuring runs on the thread pool.
 class MediaRepositoryImpl final : public Domain::MediaRepository {
 public:
+    // The largest template picture fetched: far above any template, GIFs included.
+    static constexpr qint64 maximumTemplateBytes = 128 * 1024 * 1024;
+
     MediaRepositoryImpl(QString cacheDirectory, std::shared_ptr<Platform::Http> session);
 
     // The cache in the user's Caches folder + "TemplateMedia". Creates the Caches folder (not "TemplateMedia");
@@ -34,7 +37,9 @@ public:
     // The cache file's name for a remote address.
     static QString cacheFileName(const QUrl& remote);
 
-    // Fails with Platform::TransportError or CancellationError while fetching, APIError::http for a status
+    // A template's picture streams into the cache and appears there only once whole: a cut-off or undecodable
+    // answer leaves nothing. Fails with Platform::TransportError (also for an answer larger than
+    // maximumTemplateBytes) or CancellationError while fetching, APIError::http for a status
     // outside 200 to 299, Platform::FileError when the cache cannot be written, APIError::decoding
     // ("Unreadable picture: <name>", "No video in <name>") and MediaLoadingError when the media cannot be read.
     Support::Task<Domain::PreparedMedia> prepare(Domain::MemeBackground background, QUrl assets,

@@ -100,6 +100,7 @@ Support::Task<LoadedImage> ImagePipeline::downloadAndDecode(std::shared_ptr<Plat
     if (!body) {
         Platform::HttpRequest request;
         request.url = url;
+        request.maximumBytes = maximumDownloadBytes;
         Support::Task<Platform::HttpResponse> exchange = http->send(std::move(request));
         const Platform::HttpResponse response = co_await std::move(exchange);
         if (response.status < 200 || response.status > 299)

@@ -24,6 +24,9 @@ namespace DesignSystem {
 // Only https is fetched (http only from loopback addresses). Use it on the main thread.
 class ImagePipeline : public std::enable_shared_from_this<ImagePipeline> {
 public:
+    // The largest picture downloaded; a larger answer fails as Platform::TransportError without being read whole.
+    static constexpr qint64 maximumDownloadBytes = 64 * 1024 * 1024;
+
     struct Configuration {
         qint64 memoryCostLimit = memoryCacheCostLimit;
         ImageURLCache::Limits urlCache{};

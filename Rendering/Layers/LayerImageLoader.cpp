@@ -60,12 +60,10 @@ Support::Task<QByteArray> LayerImageLoader::download(QUrl url, Support::CancelTo
     Platform::HttpRequest request;
     request.url = url;
     request.idleLimit = downloadIdleLimit;
+    // Checked while the body arrives: a larger answer is never read whole.
+    request.maximumBytes = m_byteLimit;
     const std::shared_ptr<Platform::Http> http = m_http;
-    const qint64 limit = m_byteLimit;
     Platform::HttpResponse response = co_await http->send(std::move(request), token);
-    if (response.body.size() > limit)
-        throw Platform::TransportError(Platform::TransportError::unknown,
-                                       QStringLiteral("download larger than %1 bytes").arg(limit));
     co_return std::move(response.body);
 }
 

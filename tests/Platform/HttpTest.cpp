@@ -1,15 +1,22 @@
+#include "ContentCodings.h"
 #include "Platform/Http.h"
 #include "Support/Kit/LoopbackServer.h"
 #include "Support/Kit/RunSync.h"
+#include "Support/Kit/TemporaryFolder.h"
 #include "Support/Kit/TestClock.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Platform;
 using TestKit::LoopbackServer;
 using TestKit::ServedAnswer;
+using ContentCodings::deflated;
+using ContentCodings::gzipped;
 
 namespace {
 
@@ -215,4 +222,182 @@ TEST_F(HttpTest, RedirectRules)
               TransportError::insecureConnection);
     EXPECT_EQ(transportCode([&] { TestKit::runSync(http.send(requestTo(server.url("/file")))); }),
               TransportError::unsupportedURL);
+}
+
+namespace {
+
+ServedAnswer encodedAnswer(QByteArray body, QByteArray coding = "deflate")
+{
+    ServedAnswer answer = ServedAnswer::json(std::move(body));
+    answer.headers.append({"Content-Encoding", std::move(coding)});
+    return answer;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST_F(HttpTest, BodiesThatAreNotWholeInTheirCodingAreTransportFailuresNotCutOffAnswers)
+{
+    const QByteArray json = "{\"ok\":true,\"items\":[1,2,3]}";
+    QByteArray badCheck = deflated(json);
+    badCheck[badCheck.size() - 1] = char(badCheck[badCheck.size() - 1] ^ 0x55);
+    server.script("GET", "/not-gzip", encodedAnswer("hello", "gzip"));
+    server.script("GET", "/json-labelled-gzip", encodedAnswer("{}", "gzip"));
+    server.script("GET", "/not-deflate", encodedAnswer("plain text, not a zlib stream"));
+    server.script("GET", "/cut-short", encodedAnswer(gzipped(json).chopped(9), "gzip"));
+    server.script("GET", "/bad-check", encodedAnswer(badCheck));
+    server.script("GET", "/trailing", encodedAnswer(deflated(json) + "junk"));
+    server.script("GET", "/unknown-coding", encodedAnswer("whatever", "br"));
+    for (const char* path :
+         {"/not-gzip", "/json-labelled-gzip", "/not-deflate", "/cut-short", "/bad-check", "/trailing", "/unknown-coding"})
+        EXPECT_EQ(transportCode([&] { TestKit::runSync(http.send(requestTo(server.url(path)))); }),
+                  TransportError::cannotDecodeContentData)
+            << path;
+
+    server.script("GET", "/gzip", encodedAnswer(gzipped(json), "gzip"));
+    server.script("GET", "/deflate", encodedAnswer(deflated(json)));
+    server.script("GET", "/empty", [] {
+        ServedAnswer answer = encodedAnswer({}, "gzip");
+        answer.status = 204;
+        return answer;
+    }());
+    const HttpResponse gzip = TestKit::runSync(http.send(requestTo(server.url("/gzip"))));
+    EXPECT_EQ(gzip.body, json);
+    EXPECT_EQ(gzip.header("Content-Encoding"), std::nullopt) << "the body is no longer encoded";
+    EXPECT_EQ(TestKit::runSync(http.send(requestTo(server.url("/deflate")))).body, json);
+    EXPECT_EQ(TestKit::runSync(http.send(requestTo(server.url("/empty")))).status, 204);
+    EXPECT_EQ(server.requests().first().header("Accept-Encoding"), QByteArray("gzip, deflate"));
+}
+
+TEST_F(HttpTest, TheCapCountsDecodedBytes)
+{
+    // Well compressed, so a few kilobytes on the wire.
+    const QByteArray spaces(12 << 20, ' ');
+    server.script("GET", "/dense", encodedAnswer(deflated(spaces)));
+    HttpRequest request = requestTo(server.url("/dense"));
+    request.maximumBytes = 16 << 20;
+    EXPECT_EQ(TestKit::runSync(http.send(request)).body, spaces) << "within the cap the whole body arrives";
+    request.maximumBytes = 8 << 20;
+    EXPECT_EQ(transportCode([&] { TestKit::runSync(http.send(request)); }), TransportError::dataLengthExceedsMaximum);
+}
+
+TEST_F(HttpTest, ErrorStatusesAreAnswersWhateverErrorQtNamesForThem)
+{
+    for (const int status : {400, 401, 403, 404, 405, 407, 409, 410, 418, 422, 429, 500, 501, 502, 503, 504}) {
+        const QByteArray path = "/s" + QByteArray::number(status);
+        server.script("GET", path, ServedAnswer::json("{\"e\":1}", status));
+        const HttpResponse answer = TestKit::runSync(http.send(requestTo(server.url(path))));
+        EXPECT_EQ(answer.status, status);
+        EXPECT_EQ(answer.body, "{\"e\":1}") << status;
+    }
+}
+
+TEST_F(HttpTest, HeadersWithLineBreaksOrNulAreRefusedBeforeAnythingIsSent)
+{
+    server.script("GET", "/h", ServedAnswer{});
+    const std::pair<QByteArray, QByteArray> refused[] = {
+        {"AccountId", "17\r\nX-Injected: 1"},
+        {"AccountId", "17\nX-Injected: 1"},
+        {"AccountId", "17\rX"},
+        {"AccessToken", QByteArray("secret\0tail", 11)},
+        {"X-Name\r\nX-Injected", "1"},
+        {QByteArray("X\0Name", 6), "1"},
+    };
+    for (const auto& header : refused) {
+        HttpRequest request = requestTo(server.url("/h"));
+        request.headers = {{"Accept", "application/json"}, header};
+        try {
+            TestKit::runSync(http.send(request));
+            ADD_FAILURE() << "sent " << header.first.toStdString();
+        } catch (const TransportError& error) {
+            EXPECT_EQ(error.code(), TransportError::badURL);
+            EXPECT_FALSE(error.message().contains(u"secret")) << "values may be credentials";
+            EXPECT_FALSE(error.message().contains(u"17"));
+        }
+        EXPECT_THROW(TestKit::runSync(http.download(request, QDir::temp().filePath("never-written"))), TransportError);
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QDir::temp().filePath("never-written")));
+}
+
+TEST_F(HttpTest, AByteCapEndsTheExchangeNearTheCap)
+{
+    constexpr qint64 cap = 1 << 20;
+    server.script("GET", "/stated", ServedAnswer{.generatedBytes = cap + 1});
+    server.script("GET", "/exact", ServedAnswer{.generatedBytes = cap, .chunked = true});
+    // No length to judge by, and the rest never comes: only a cap checked while reading ends this.
+    server.script("GET", "/endless", ServedAnswer{.generatedBytes = 64 * cap, .chunked = true, .stallAfterBytes = 2 * cap});
+    server.script("GET", "/big-redirect", [] {
+        ServedAnswer answer = ServedAnswer::redirect(302, "/exact");
+        answer.body = QByteArray(cap - 10, 'r');
+        return answer;
+    }());
+
+    const auto capped = [&](const char* path) {
+        HttpRequest request = requestTo(server.url(path));
+        request.maximumBytes = cap;
+        return request;
+    };
+    EXPECT_EQ(transportCode([&] { TestKit::runSync(http.send(capped("/stated"))); }),
+              TransportError::dataLengthExceedsMaximum);
+    EXPECT_EQ(transportCode([&] { TestKit::runSync(http.send(capped("/endless")), std::chrono::seconds(5)); }),
+              TransportError::dataLengthExceedsMaximum);
+    EXPECT_EQ(TestKit::runSync(http.send(capped("/exact"))).body.size(), cap);
+    EXPECT_EQ(TestKit::runSync(http.send(capped("/big-redirect"))).body.size(), cap) << "each answer has the cap";
+    EXPECT_EQ(TestKit::runSync(http.send(requestTo(server.url("/stated")))).body.size(), cap + 1) << "no cap";
+}
+
+TEST_F(HttpTest, DownloadsStreamIntoTheFileAndLeaveItWholeOrUntouched)
+{
+    TestKit::TemporaryFolder folder;
+    const QString file = folder.filePath("media/clip.mp4");
+    constexpr qint64 size = 3 << 20;
+    server.script("GET", "/clip", ServedAnswer{.generatedBytes = size, .chunked = true});
+    server.script("GET", "/empty", ServedAnswer{.status = 200});
+    server.script("GET", "/missing", ServedAnswer::json("not here", 404));
+    server.script("GET", "/cut", ServedAnswer{.dropConnection = true});
+    server.script("GET", "/broken", encodedAnswer("not deflate"));
+    server.script("GET", "/huge", ServedAnswer{.generatedBytes = 2 * size, .chunked = true});
+
+    const HttpResponse whole = TestKit::runSync(http.download(requestTo(server.url("/clip")), file));
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_TRUE(whole.body.isEmpty());
+    EXPECT_EQ(contentOf(file), QByteArray(size, 'x'));
+    EXPECT_EQ(QFileInfo(file).permissions() & 0x0077, 0) << "owner only";
+
+    // Failures and other statuses leave the file as it was, and nothing beside it.
+    HttpRequest huge = requestTo(server.url("/huge"));
+    huge.maximumBytes = size;
+    EXPECT_EQ(transportCode([&] { TestKit::runSync(http.download(huge, file)); }),
+              TransportError::dataLengthExceedsMaximum);
+    EXPECT_EQ(transportCode([&] { TestKit::runSync(http.download(requestTo(server.url("/cut")), file)); }),
+              TransportError::networkConnectionLost);
+    EXPECT_EQ(transportCode([&] { TestKit::runSync(http.download(requestTo(server.url("/broken")), file)); }),
+              TransportError::cannotDecodeContentData);
+    EXPECT_EQ(TestKit::runSync(http.download(requestTo(server.url("/missing")), file)).status, 404);
+    EXPECT_EQ(contentOf(file), QByteArray(size, 'x'));
+    EXPECT_EQ(QDir(folder.filePath("media")).entryList(QDir::Files | QDir::Hidden), QStringList{"clip.mp4"});
+
+    const QString empty = folder.filePath("media/empty.bin");
+    EXPECT_EQ(TestKit::runSync(http.download(requestTo(server.url("/empty")), empty)).status, 200);
+    EXPECT_TRUE(QFileInfo(empty).isFile());
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+}
+
+TEST_F(HttpTest, ACancelledDownloadLeavesNoPartialFile)
+{
+    TestKit::TemporaryFolder folder;
+    server.script("GET", "/slow", ServedAnswer{.generatedBytes = 4 << 20, .chunked = true, .stallAfterBytes = 1 << 20});
+    Support::CancelSource source;
+    auto task = http.download(requestTo(server.url("/slow")), folder.filePath("slow.bin"), source.token());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }));
+    QTest::qWait(100); // let part of the body arrive (ordering only)
+    source.cancel();
+    EXPECT_THROW(TestKit::runSync(std::move(task)), Support::CancellationError);
+    EXPECT_TRUE(folder.dir().entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

@@ -1,8 +1,10 @@
 #include "DataLayer/Api/APIError.h"
 #include "DataLayer/Api/CachingMemeAPI.h"
+#include "DataLayer/Api/URLSessionMemeAPI.h"
 #include "DataLayer/Kit/ApiErrorOf.h"
 #include "DataLayer/Kit/ScriptedMemeAPI.h"
 #include "Platform/Files.h"
+#include "Support/Kit/LoopbackServer.h"
 #include "Support/Kit/RunSync.h"
 #include "Support/Kit/TemporaryFolder.h"
 
@@ -148,4 +150,22 @@ TEST(ResponseCacheDefault, LivesInCaches)
 
     Platform::Files::writeAtomically(root.filePath("blocked/Caches"), "a file");
     EXPECT_THROW(ResponseCache::makeDefault(Platform::Paths::inside(root.filePath("blocked")), box), Platform::FileError);
+}
+
+TEST_F(CacheTest, AnAnswerThatCannotBeDecodedNeverReplacesTheStoredOne)
+{
+    // The whole stack over the wire: the body labelled gzip is not gzip.
+    TestKit::LoopbackServer server;
+    const QByteArray path = URLSessionMemeAPI::basePath.toLatin1() + "t/list.php";
+    server.script("GET", path,
+                  {TestKit::ServedAnswer::json(ok),
+                   TestKit::ServedAnswer{200, {{"Content-Type", "application/json"}, {"Content-Encoding", "gzip"}}, "{}"}});
+    auto network = std::make_shared<URLSessionMemeAPI>(URLSessionMemeAPI::baseURL(server.url()), "1", credentials,
+                                                       std::make_shared<Platform::NetworkHttp>());
+    CachingMemeAPI overWire{network, cache, credentials};
+
+    EXPECT_EQ(TestKit::runSync(overWire.send(cached)), ok);
+    EXPECT_EQ(TestKit::runSync(overWire.send(cached)), ok) << "the failure falls back to the stored answer";
+    EXPECT_EQ(TestKit::runSync(overWire.savedCopy(cached)), ok);
+    EXPECT_EQ(server.requests().size(), 2);
 }

@@ -165,6 +165,32 @@ TEST_F(NetworkClientTest, CredentialsNeverFollowARedirectToAnotherOrigin)
     EXPECT_EQ(away[0].header("AppVersion"), QByteArray("1.4"));
 }
 
+TEST_F(NetworkClientTest, CredentialsThatWouldAddHeaderLinesAreNeverSent)
+{
+    server.script("GET", path("a/b.php"), ServedAnswer::json("{}"));
+    auto api = client(credentials);
+    for (const APICredentials& smuggling : {APICredentials{"17\r\nX-Admin: 1", std::nullopt, 1},
+                                            APICredentials{"17", QString("tok\nX-Admin: 1"), 1},
+                                            APICredentials{QString("17") + QChar(0) + "1", std::nullopt, 1}}) {
+        credentials->set(smuggling);
+        EXPECT_EQ(apiErrorOf([&] { TestKit::runSync(api.send(APIRequest::get("a/b.php"))); }),
+                  APIError::transport(Platform::TransportError::badURL));
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(NetworkClientTest, AnswersThatCannotBeReadWholeAreTransportFailures)
+{
+    server.script("GET", path("z/broken.php"),
+                  ServedAnswer{200, {{"Content-Type", "application/json"}, {"Content-Encoding", "gzip"}}, "hello"});
+    server.script("GET", path("z/huge.php"), ServedAnswer{.generatedBytes = URLSessionMemeAPI::maximumAnswerBytes + 1});
+    auto api = client();
+    EXPECT_EQ(apiErrorOf([&] { TestKit::runSync(api.send(APIRequest::get("z/broken.php"))); }),
+              APIError::transport(Platform::TransportError::cannotDecodeContentData));
+    EXPECT_EQ(apiErrorOf([&] { TestKit::runSync(api.send(APIRequest::get("z/huge.php"))); }),
+              APIError::transport(Platform::TransportError::dataLengthExceedsMaximum));
+}
+
 TEST(NetworkClient, URLsAndTimeLimits)
 {
     auto store = std::make_shared<APICredentialsStore>();

@@ -84,6 +84,10 @@ TEST_F(GiphyWebServiceTest, FailuresBecomeAPIErrors)
         {TestKit::ServedAnswer::json("{\"data\": null}"), APIError::decoding({})},
         {TestKit::ServedAnswer::json("{\"data\": [], \"pagination\": 3}"), APIError::decoding({})},
         {TestKit::ServedAnswer::json("<html>"), APIError::decoding({})},
+        {TestKit::ServedAnswer{200, {{"Content-Encoding", "gzip"}}, "{\"data\": []}"},
+         APIError::transport(Platform::TransportError::cannotDecodeContentData)},
+        {TestKit::ServedAnswer{.generatedBytes = GiphyWebService::maximumAnswerBytes + 1},
+         APIError::transport(Platform::TransportError::dataLengthExceedsMaximum)},
     };
     for (const Case& c : cases) {
         server.script("GET", "/v1/gifs/trending", c.served);
@@ -92,7 +96,7 @@ TEST_F(GiphyWebServiceTest, FailuresBecomeAPIErrors)
             ADD_FAILURE() << "no failure for " << c.served.body.toStdString();
         } catch (const APIError& error) {
             EXPECT_EQ(error.kind(), c.expected.kind()) << c.served.body.toStdString();
-            if (c.expected.kind() == APIError::Kind::http) {
+            if (c.expected.kind() != APIError::Kind::decoding) {
                 EXPECT_EQ(error, c.expected);
             }
         }

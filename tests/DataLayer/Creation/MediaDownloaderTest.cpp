@@ -6,6 +6,7 @@
 #include "Support/Kit/RunSync.h"
 #include "Support/Kit/TemporaryFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -57,6 +58,40 @@ TEST_F(MediaDownloaderTest, StatusesOutsideSuccessFail)
         }
     }
     EXPECT_FALSE(QFileInfo::exists(temporary));
+}
+
+TEST_F(MediaDownloaderTest, AnswersThatAreNotWholeLeaveNoFile)
+{
+    TestKit::ServedAnswer undecodable{200, {{"Content-Encoding", "gzip"}}, "hello"};
+    server.script("GET", "/m/broken.mp4", undecodable);
+    server.script("GET", "/m/cut.mp4", TestKit::ServedAnswer{.dropConnection = true});
+    server.script("GET", "/m/huge.mp4", TestKit::ServedAnswer{.generatedBytes = MediaDownloader::maximumBytes + 1});
+    const struct {
+        const char* path;
+        int code;
+    } cases[] = {
+        {"/m/broken.mp4", Platform::TransportError::cannotDecodeContentData},
+        {"/m/cut.mp4", Platform::TransportError::networkConnectionLost},
+        {"/m/huge.mp4", Platform::TransportError::dataLengthExceedsMaximum},
+    };
+    for (const auto& c : cases) {
+        try {
+            runSync(downloader.download(server.url(c.path)));
+            ADD_FAILURE() << c.path << " was stored";
+        } catch (const Platform::TransportError& error) {
+            EXPECT_EQ(error.code(), c.code) << c.path;
+        }
+    }
+    EXPECT_TRUE(QDir(temporary).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(MediaDownloaderTest, LargeMediaStreamToTheFile)
+{
+    constexpr qint64 size = 8 << 20;
+    server.script("GET", "/m/long.mp4", TestKit::ServedAnswer{.generatedBytes = size, .chunked = true});
+    const QString file = runSync(downloader.download(server.url("/m/long.mp4"))).toLocalFile();
+    EXPECT_EQ(QFileInfo(file).size(), size);
+    EXPECT_EQ(QDir(temporary).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 } // namespace

@@ -118,6 +118,36 @@ TEST_F(MediaRepositoryTest, FailedFetchesLeaveNothingCached)
     EXPECT_EQ(server.requests().size(), 3);
 }
 
+TEST_F(MediaRepositoryTest, AnswersThatAreNotWholeAreNeverCached)
+{
+    // A picture whose compressed body fails its check at the very end: every byte of it arrives first.
+    QByteArray damaged = qCompress(MediaFixtures::gif(3)).mid(4);
+    damaged.chop(4);
+    damaged.append("\x01\x02\x03\x04");
+    server.script("GET", "/t/damaged.gif",
+                  TestKit::ServedAnswer{200, {{"Content-Type", "image/gif"}, {"Content-Encoding", "deflate"}}, damaged});
+    server.script("GET", "/t/cut.gif", TestKit::ServedAnswer{.dropConnection = true});
+    server.script("GET", "/t/huge.gif",
+                  TestKit::ServedAnswer{.generatedBytes = MediaRepositoryImpl::maximumTemplateBytes + 1});
+    const struct {
+        const char* path;
+        int code;
+    } cases[] = {
+        {"/t/damaged.gif", Platform::TransportError::cannotDecodeContentData},
+        {"/t/cut.gif", Platform::TransportError::networkConnectionLost},
+        {"/t/huge.gif", Platform::TransportError::dataLengthExceedsMaximum},
+    };
+    for (const auto& c : cases) {
+        try {
+            runSync(media.prepare(MemeBackground::fromTemplate(templateAt(server.url(c.path))), assets));
+            ADD_FAILURE() << c.path << " was prepared";
+        } catch (const Platform::TransportError& error) {
+            EXPECT_EQ(error.code(), c.code) << c.path;
+        }
+    }
+    EXPECT_TRUE(cached().isEmpty());
+}
+
 TEST_F(MediaRepositoryTest, PhotosAreMeasuredAsShown)
 {
     struct Case {

@@ -141,6 +141,23 @@ TEST_F(ImagePipelineTest, TransportFailuresPassThroughUnchanged)
     EXPECT_EQ(pipeline->inFlightCount(), 0);
 }
 
+TEST_F(ImagePipelineTest, PicturesPastTheCapOrUndecodableAreTransportFailuresAndNotCached)
+{
+    server.script("GET", "/huge.png", ServedAnswer{.generatedBytes = ImagePipeline::maximumDownloadBytes + 1});
+    ServedAnswer undecodable = pictureAnswer("not gzip", "max-age=600");
+    undecodable.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
+    server.script("GET", "/broken.png", undecodable);
+    auto pipeline = makePipeline();
+    EXPECT_EQ(failureOf<Platform::TransportError>(pipeline->image(server.url("/huge.png"), 100)).code(),
+              Platform::TransportError::dataLengthExceedsMaximum);
+    EXPECT_EQ(failureOf<Platform::TransportError>(pipeline->image(server.url("/broken.png"), 100)).code(),
+              Platform::TransportError::cannotDecodeContentData);
+    EXPECT_EQ(pipeline->inFlightCount(), 0);
+    EXPECT_EQ(failureOf<Platform::TransportError>(makePipeline()->image(server.url("/broken.png"), 100)).code(),
+              Platform::TransportError::cannotDecodeContentData)
+        << "nothing was kept in the URL cache";
+}
+
 TEST_F(ImagePipelineTest, RefusesEverythingButHttpsAndLoopbackHttp)
 {
     struct Case {

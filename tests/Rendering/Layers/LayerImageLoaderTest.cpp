@@ -10,6 +10,7 @@
 #include "Support/Kit/TemporaryFolder.h"
 
 #include <QBuffer>
+#include <functional>
 #include <QFile>
 #include <QImageWriter>
 #include <gtest/gtest.h>
@@ -280,4 +281,36 @@ TEST(LayerImageLoader, RemoteStickersOverLoopback)
     const LayerImageLoader capped(std::nullopt, std::make_shared<Platform::NetworkHttp>(), 100);
     EXPECT_THROW(TestKit::runSync(capped.picture(Domain::StickerSource::remote(server.url("/sticker.png")), 40)),
                  Platform::TransportError);
+}
+
+TEST(LayerImageLoader, StickerDownloadsStopAtTheCapWithoutReadingTheRest)
+{
+    constexpr qint64 cap = 256 * 1024;
+    TestKit::LoopbackServer server;
+    // Far more than the cap, and the rest never comes: only a cap checked while reading ends this.
+    server.script("GET", "/endless.gif",
+                  TestKit::ServedAnswer{.generatedBytes = 400 << 20, .chunked = true, .stallAfterBytes = 2 * cap});
+    server.script("GET", "/stated.png", TestKit::ServedAnswer{.generatedBytes = LayerImageLoader::downloadByteLimit + 1});
+    const LayerImageLoader capped(std::nullopt, std::make_shared<Platform::NetworkHttp>(), cap);
+    const LayerImageLoader standard(std::nullopt, std::make_shared<Platform::NetworkHttp>());
+    const auto failureCode = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const Platform::TransportError& error) {
+            return error.code();
+        }
+        return 0;
+    };
+    EXPECT_EQ(failureCode([&] {
+                  TestKit::runSync(capped.gifFrames(
+                                       Domain::GiphySticker{QStringLiteral("a"), server.url("/endless.gif"),
+                                                            server.url("/endless.gif")},
+                                       100),
+                                   std::chrono::seconds(5));
+              }),
+              Platform::TransportError::dataLengthExceedsMaximum);
+    EXPECT_EQ(failureCode([&] {
+                  TestKit::runSync(standard.picture(Domain::StickerSource::remote(server.url("/stated.png")), 40));
+              }),
+              Platform::TransportError::dataLengthExceedsMaximum);
 }

@@ -7,10 +7,12 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace TestKit {
@@ -100,8 +102,54 @@ struct LoopbackServer::State {
                 [](size_t, size_t, httplib::DataSink&) { return false; });
             return;
         }
+        // A body in a content coding of its own is sent as scripted: the server would otherwise encode it again.
+        const bool encoded = std::any_of(answer->headers.cbegin(), answer->headers.cend(), [](const auto& header) {
+            return header.first.compare("Content-Encoding", Qt::CaseInsensitive) == 0;
+        });
+        if (encoded || answer->generatedBytes > 0 || answer->chunked || answer->stallAfterBytes) {
+            streamBody(*answer, response, contentType.empty() ? "application/octet-stream" : contentType);
+            return;
+        }
         // Always with a length, so the client never waits for the connection to close to find the end.
         response.set_content(answer->body.toStdString(), contentType.empty() ? "text/plain" : contentType);
+    }
+
+    // Sends the body piece by piece as the connection takes it: generated filler or the scripted bytes.
+    void streamBody(const ServedAnswer& answer, httplib::Response& response, const std::string& contentType)
+    {
+        const qint64 total = answer.generatedBytes > 0 ? answer.generatedBytes : answer.body.size();
+        const QByteArray scripted = answer.body;
+        const bool generated = answer.generatedBytes > 0;
+        const std::optional<qint64> stallAfter = answer.stallAfterBytes;
+        // Writes from `offset` up to the next piece boundary; false ends the connection.
+        auto send = [this, total, scripted, generated, stallAfter](qint64 offset, httplib::DataSink& sink) {
+            constexpr qint64 piece = 64 * 1024;
+            static const std::string filler(piece, 'x');
+            if (stallAfter && offset >= *stallAfter) {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return released; });
+                return false;
+            }
+            qint64 size = std::min(piece, total - offset);
+            if (stallAfter)
+                size = std::min(size, *stallAfter - offset);
+            return generated ? sink.write(filler.data(), size_t(size))
+                             : sink.write(scripted.constData() + offset, size_t(size));
+        };
+        if (answer.chunked) {
+            response.set_chunked_content_provider(contentType, [send, total](size_t offset, httplib::DataSink& sink) {
+                if (qint64(offset) >= total) {
+                    sink.done();
+                    return true;
+                }
+                return send(qint64(offset), sink);
+            });
+        } else {
+            response.set_content_provider(size_t(total), contentType,
+                                          [send](size_t offset, size_t, httplib::DataSink& sink) {
+                                              return send(qint64(offset), sink);
+                                          });
+        }
     }
 };
 

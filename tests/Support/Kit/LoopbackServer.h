@@ -38,6 +38,14 @@ struct ServedAnswer {
     bool stall = false;
     // Send the status line and headers, then close the connection before the body.
     bool dropConnection = false;
+    // A body of this many filler bytes ('x'), made as it is sent, in place of `body`: answers far larger than
+    // a test wants to hold in memory.
+    qint64 generatedBytes = 0;
+    // Send the body in chunks without a Content-Length. (Bodies sent in one piece may be compressed on the way
+    // when the client accepts it; chunked ones and those whose headers name a Content-Encoding never are.)
+    bool chunked = false;
+    // Send this many bytes of the body, then hold the connection without sending more until the server stops.
+    std::optional<qint64> stallAfterBytes;
 
     static ServedAnswer json(QByteArray body, int status = 200);
     static ServedAnswer redirect(int status, QByteArray location);
