@@ -189,6 +189,53 @@ struct Hop {
     Support::CancelSource watchdog;
 };
 
+// A body kept in memory as it arrives, in blocks joined once at the end: one array growing piece by piece would
+// be copied again and again, holding two copies at every step.
+class BodyBlocks {
+public:
+    // A body of known size goes into one block of that size, so it is never joined.
+    void expect(qsizetype size)
+    {
+        if (m_blocks.isEmpty() && size > 0) {
+            m_blocks.append(QByteArray());
+            m_blocks.last().reserve(size);
+        }
+    }
+
+    void append(QByteArrayView piece)
+    {
+        if (m_blocks.isEmpty() || m_blocks.last().size() + piece.size() > m_blocks.last().capacity()) {
+            m_blocks.append(QByteArray());
+            m_blocks.last().reserve(std::max(blockBytes, piece.size()));
+        }
+        m_blocks.last().append(piece);
+        m_size += piece.size();
+    }
+
+    QByteArray take()
+    {
+        QByteArray whole;
+        if (m_blocks.size() == 1) {
+            whole = std::move(m_blocks.first());
+            whole.squeeze();
+        } else {
+            whole.reserve(m_size);
+            for (QByteArray& block : m_blocks) {
+                whole.append(block);
+                block = QByteArray();
+            }
+        }
+        m_blocks.clear();
+        m_size = 0;
+        return whole;
+    }
+
+private:
+    static constexpr qsizetype blockBytes = 1 << 20;
+    QList<QByteArray> m_blocks;
+    qsizetype m_size = 0;
+};
+
 // Where the final answer's body goes, decoded piece by piece as it arrives.
 struct BodySink {
     std::optional<qint64> maximumBytes;
@@ -196,7 +243,7 @@ struct BodySink {
     std::optional<QString> file;
     std::unique_ptr<Files::AtomicFileWriter> writer;
     std::exception_ptr writeFailure;
-    QByteArray body;
+    BodyBlocks body;
 };
 
 // Ends the exchange's claim on its partial file: unless committed, the temporary file goes with the exchange,
@@ -302,6 +349,10 @@ void takeBody(Hop& hop, BodySink& sink)
             return;
         }
         hop.decoder = std::make_unique<ContentDecoder>(*coding);
+        // Under a cap the stated length has been checked against it, so it is safe to make room for.
+        const std::optional<qint64> length = statedLength(*reply);
+        if (!sink.file && sink.maximumBytes && length && *coding == ContentDecoder::Coding::identity)
+            sink.body.expect(qsizetype(*length));
     }
     const std::optional<int> status = statusOf(*reply);
     const bool toFile = sink.file.has_value();
@@ -496,7 +547,7 @@ Support::Task<HttpResponse> exchange(std::shared_ptr<QNetworkAccessManager> mana
         response.headers = answerHeaders(*reply);
         response.url = url;
         if (!sink->file) {
-            response.body = std::move(sink->body);
+            response.body = sink->body.take();
         } else if (*status >= 200 && *status <= 299) {
             // An empty body still makes an (empty) file.
             if (!sink->writer)

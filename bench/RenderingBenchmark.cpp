@@ -4,6 +4,7 @@
 #include "Platform/Http.h"
 #include "Rendering/Media/MediaFixtures.h"
 #include "Rendering/MemeRenderer.h"
+#include "PeakMemory.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -12,8 +13,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
-#include <fstream>
-#include <malloc.h>
 #include <string>
 
 using namespace Rendering;
@@ -39,25 +38,6 @@ public:
 private:
     QByteArray m_gif;
 };
-
-// A line of /proc/self/status in MiB ("VmHWM:" the peak resident set, "VmRSS:" the current one).
-double statusMiB(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(key.size())) / 1024;
-    return 0;
-}
-
-// Gives freed memory back to the system and starts a new peak at the current resident set; returns it.
-double resetPeakMemory()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return statusMiB("VmRSS:");
-}
 
 template<typename T>
 T finish(Support::Task<T> task)
@@ -167,14 +147,14 @@ void run(benchmark::State& state, const Domain::MemeDocument& document, const Pr
     Fixtures& fixtures = Fixtures::shared();
     MemeRenderer renderer(std::nullopt, std::nullopt, std::make_shared<StickerHttp>(std::move(sticker)));
     QTemporaryDir output;
-    const double base = resetPeakMemory();
+    const double base = PeakMemory::reset();
     for (auto _ : state) {
         const Domain::RenderedMeme rendered = finish(renderer.render(
             document, media, QUrl::fromLocalFile(fixtures.assets), false, QUrl::fromLocalFile(output.path())));
         benchmark::DoNotOptimize(rendered);
     }
     state.counters["base_MiB"] = base;
-    state.counters["peak_MiB"] = statusMiB("VmHWM:");
+    state.counters["peak_MiB"] = PeakMemory::peak();
 }
 
 void StillPhotoWithCaptions(benchmark::State& state)
