@@ -153,6 +153,7 @@ Support::Task<QByteArray> DaroduvAPI::request(QByteArray method, QString path, s
     request.url = QUrl(address + path, QUrl::TolerantMode);
     request.idleLimit = idleLimit;
     request.followsRedirectsToOtherOrigins = false;
+    request.maximumBytes = maximumAnswerBytes;
     request.headers = {
         {"Authorization", "Bearer " + m_apiKey.toUtf8()},
         {"Content-Type", "application/json"},

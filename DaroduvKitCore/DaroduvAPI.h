@@ -31,6 +31,8 @@ class DaroduvAPI {
 public:
     static constexpr auto idleLimit = std::chrono::seconds(20);
     static constexpr auto requestLimit = std::chrono::seconds(40);
+    // The largest reply read, far above any real one; a larger one is a network failure, never read whole.
+    static constexpr qint64 maximumAnswerBytes = 16 * 1024 * 1024;
     static inline const QString sdkVersion = QStringLiteral("1.12.1");
 
     DaroduvAPI(QUrl baseURL, QString apiKey, std::shared_ptr<Platform::Http> http, AppInfo app,

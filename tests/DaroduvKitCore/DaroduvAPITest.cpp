@@ -143,6 +143,18 @@ TEST_F(DaroduvAPITest, OnlySecureOrLoopbackBaseURLsAndSameOriginRedirects)
     }
 }
 
+TEST_F(DaroduvAPITest, RepliesPastTheCapOrUndecodableAreNetworkFailures)
+{
+    server.script("POST", "/v1/customers/u/alias",
+                  {ServedAnswer{.generatedBytes = DaroduvAPI::maximumAnswerBytes + 1},
+                   ServedAnswer{200, {{"Content-Type", "application/json"}, {"Content-Encoding", "gzip"}}, "{}"}});
+    auto api = makeAPI(server.url("/"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto error = kitError([&] { runSync(api->alias(QStringLiteral("u"), QStringLiteral("v"))); });
+        EXPECT_EQ(error->kind(), DaroduvError::Kind::network) << attempt;
+    }
+}
+
 TEST_F(DaroduvAPITest, ASilentServerTimesOutOnTheClock)
 {
     TestKit::ServedAnswer silent;
