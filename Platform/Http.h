@@ -108,8 +108,11 @@ bool isAllowedRemoteURL(const QUrl& url);
 // Http over QNetworkAccessManager. No disk cache and no cookies. Only https, or http to loopback addresses
 // (TransportError::insecureConnection otherwise; unsupportedURL for other schemes). Redirects are followed up
 // to `maximumRedirects`, never from https down to http, and drop the request's origin-bound headers once they
-// leave its origin. The idle limit runs on the given clock. Bodies are read as they arrive, so a byte cap ends
-// the exchange near the cap. Create and use it on one thread (the main thread).
+// leave its origin. The idle limit runs on the given clock. It asks for gzip and deflate itself (unless the
+// request names an Accept-Encoding) and decodes bodies with ContentDecoder as they arrive, so a body that is not
+// whole in its coding is TransportError::cannotDecodeContentData and a byte cap ends the exchange near the cap;
+// the answer's headers then no longer name the coding or the wire length. Create and use it on one thread (the
+// main thread).
 class NetworkHttp final : public Http {
 public:
     static constexpr int maximumRedirects = 16;
