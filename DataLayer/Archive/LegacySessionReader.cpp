@@ -23,7 +23,9 @@ std::shared_ptr<const ArchivedRecord> LegacyUserArchive::decode(const KeyedDecod
         languages && languages->kind() == ArchivedValue::Kind::set) {
         QSet<QString> texts;
         bool allTexts = true;
-        for (const ArchivedValue& element : *languages->toElements()) {
+        // Held here: a range over the temporary optional's contents would dangle.
+        const QList<ArchivedValue> elements = languages->toElements().value_or(QList<ArchivedValue>{});
+        for (const ArchivedValue& element : elements) {
             const std::optional<QString> text = element.toString();
             if (!text) {
                 allTexts = false;
