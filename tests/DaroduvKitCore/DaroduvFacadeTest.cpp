@@ -72,6 +72,34 @@ TEST_F(DaroduvFacadeTest, StartsRecordsFetchesAndUploadsWithTheKitsBody)
     EXPECT_TRUE(kit->analytics()->reporter()->queue().isEmpty());
 }
 
+TEST_F(DaroduvFacadeTest, BackgroundFlushesAndTheForegroundRefetchesOnlyWhenStale)
+{
+    KitTest::CapturedLog log;
+    scriptConfig(QStringLiteral("alice"), "{}");
+    server.script("POST", pathOf(QStringLiteral("alice"), "events"), KitTest::statusOnly(200));
+    auto kit = startKit(configuration(Daroduv::StartPolicy::automatic, QStringLiteral("alice")));
+    ASSERT_TRUE(eventually([&] { return requestsTo("/config").size() == 1 && !kit->analytics()->reporter()->queue().isEmpty(); }));
+    TestKit::drainEvents();
+
+    lifecycle->didEnterBackground();
+    ASSERT_TRUE(eventually([&] { return requestsTo("/events").size() == 1; }));
+    EXPECT_TRUE(eventually([&] { return log.contains(QStringLiteral("analytics: sent 4 event(s) (backgrounding)")); }));
+
+    clock->advance(100s);
+    lifecycle->willEnterForeground();
+    TestKit::drainEvents();
+    EXPECT_EQ(requestsTo("/config").size(), 1); // fetched 100 seconds ago: still fresh
+    EXPECT_EQ(kit->analytics()->reporter()->queue().last().name, "$app_open");
+
+    lifecycle->didEnterBackground();
+    clock->advance(300s);
+    lifecycle->willEnterForeground();
+    EXPECT_TRUE(eventually([&] { return requestsTo("/config").size() == 2; }));
+    TestKit::drainEvents();
+    runSync(kit->flushEvents());
+    EXPECT_TRUE(kit->analytics()->reporter()->queue().isEmpty());
+}
+
 TEST_F(DaroduvFacadeTest, AnonymousThenIdentifiedThenLoggedOut)
 {
     auto kit = Daroduv::make(configuration(Daroduv::StartPolicy::onDemand), services());
