@@ -51,7 +51,6 @@ public:
 
     QList<DaroduvEvent> queue() const { return m_queue; }
     qint64 attempt() const { return m_attempt; }
-    bool isLoaded() const { return m_loading.has_value(); }
 
     // Saves the queue now (after the first load), cancelling a pending delayed save.
     Support::Task<void> persistNow();

@@ -78,7 +78,8 @@ TEST_F(DaroduvFacadeTest, BackgroundFlushesAndTheForegroundRefetchesOnlyWhenStal
     scriptConfig(QStringLiteral("alice"), "{}");
     server.script("POST", pathOf(QStringLiteral("alice"), "events"), KitTest::statusOnly(200));
     auto kit = startKit(configuration(Daroduv::StartPolicy::automatic, QStringLiteral("alice")));
-    ASSERT_TRUE(eventually([&] { return requestsTo("/config").size() == 1 && !kit->analytics()->reporter()->queue().isEmpty(); }));
+    // Started, and the configuration's answer applied (its "$config_fetched" event queued).
+    ASSERT_TRUE(eventually([&] { return kit->remoteConfig().fetchedAt != RemoteConfig::distantPast; }));
     TestKit::drainEvents();
 
     lifecycle->didEnterBackground();
@@ -242,7 +243,7 @@ TEST_F(DaroduvFacadeTest, EventsSurviveARestartAndAreUploadedOnce)
 
     scriptConfig(QStringLiteral("alice"), "{}");
     auto kit = startKit(configuration(Daroduv::StartPolicy::automatic, QStringLiteral("alice")));
-    ASSERT_TRUE(eventually([&] { return kit->analytics()->reporter()->isLoaded() && requestsTo("/config").size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return kit->remoteConfig().fetchedAt != RemoteConfig::distantPast; }));
     TestKit::drainEvents();
     clock->advance(10s);
     ASSERT_TRUE(eventually([&] { return kit->analytics()->reporter()->queue().isEmpty(); }));
