@@ -2,6 +2,8 @@
 
 #include "Support/Text/Trimming.h"
 
+#include <algorithm>
+
 namespace Domain {
 
 namespace {

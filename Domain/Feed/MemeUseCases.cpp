@@ -8,6 +8,7 @@
 #include "Support/Text/Trimming.h"
 
 #include <QSet>
+#include <algorithm>
 #include <unicode/uchar.h>
 
 namespace Domain {

@@ -47,6 +47,8 @@ TEST(KnownSites, OwnStorage)
         // Another bucket whose name merely starts with ours is not ours.
         {"https://storage.cloud.test/bucketevil/a.jpg", false},
         {"https://storage.cloud.test/bucketevil", false},
+        {"https://storage.cloud.test/bucket%2Fevil/a.jpg", false},
+        {"https://storage.cloud.test//bucket/a.jpg", false},
         {"https://storage.cloud.test/BUCKET/a.jpg", false},
         {"https://storage.cloud.test/other/bucket/a.jpg", false},
         {"https://sub.storage.cloud.test/bucket/a.jpg", false},
