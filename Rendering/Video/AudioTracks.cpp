@@ -18,8 +18,8 @@ extern "C" {
 namespace Rendering {
 
 namespace {
-constexpr int encoderBitRate = 192000;
 AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+AVChannelLayout aacMonoLayout = AV_CHANNEL_LAYOUT_MONO;
 } // namespace
 
 AudioSource::AudioSource(const QString& path, int streamIndex) : m_input(path), m_stream(streamIndex)
@@ -172,14 +172,15 @@ void AudioSource::skip(qint64 count)
     }
 }
 
-AacTrack::AacTrack(MediaOutput& output) : m_output(output)
+AacTrack::AacTrack(MediaOutput& output, const AacSettings& settings)
+    : m_output(output), m_channels(settings.channels == 1 ? 1 : 2)
 {
     const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!encoder)
         throw RenderingError::cannotEncode(QStringLiteral("aac"));
     m_stream = output.addStream();
     m_codec = avcodec_alloc_context3(encoder);
-    m_fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, MixFormat::channels, 4096);
+    m_fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, m_channels, 4096);
     m_frame = av_frame_alloc();
     m_packet = av_packet_alloc();
     if (!m_codec || !m_fifo || !m_frame || !m_packet) {
@@ -188,8 +189,8 @@ AacTrack::AacTrack(MediaOutput& output) : m_output(output)
     }
     m_codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
     m_codec->sample_rate = MixFormat::sampleRate;
-    av_channel_layout_copy(&m_codec->ch_layout, &stereo);
-    m_codec->bit_rate = encoderBitRate;
+    av_channel_layout_copy(&m_codec->ch_layout, m_channels == 1 ? &aacMonoLayout : &stereo);
+    m_codec->bit_rate = settings.bitRate;
     m_codec->time_base = AVRational{1, MixFormat::sampleRate};
     if (output.needsGlobalHeader())
         m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -223,6 +224,12 @@ void AacTrack::write(const float* left, const float* right, int count)
     if (count <= 0)
         return;
     void* planes[2] = {const_cast<float*>(left), const_cast<float*>(right)};
+    if (m_channels == 1) {
+        m_mono.resize(std::max<std::size_t>(m_mono.size(), std::size_t(count)));
+        for (int i = 0; i < count; ++i)
+            m_mono[i] = (left[i] + right[i]) / 2;
+        planes[0] = m_mono.data();
+    }
     if (av_audio_fifo_write(m_fifo, planes, count) < count)
         throw RenderingError::cannotEncode(QStringLiteral("aac"));
     m_written += count;
@@ -238,7 +245,7 @@ void AacTrack::encodeFrames(bool all)
         m_frame->nb_samples = count;
         m_frame->format = AV_SAMPLE_FMT_FLTP;
         m_frame->sample_rate = MixFormat::sampleRate;
-        av_channel_layout_copy(&m_frame->ch_layout, &stereo);
+        av_channel_layout_copy(&m_frame->ch_layout, m_channels == 1 ? &aacMonoLayout : &stereo);
         if (av_frame_get_buffer(m_frame, 0) < 0)
             throw RenderingError::cannotEncode(QStringLiteral("aac"));
         av_audio_fifo_read(m_fifo, reinterpret_cast<void**>(m_frame->data), count);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -69,10 +70,16 @@ private:
     bool m_ended = false;
 };
 
+struct AacSettings {
+    int bitRate = 192000;
+    // 1 (the two mix channels averaged) or 2.
+    int channels = 2;
+};
+
 // An AAC track of an output file, fed with samples in the mix format. Made before the output begins.
 class AacTrack {
 public:
-    explicit AacTrack(MediaOutput& output);
+    explicit AacTrack(MediaOutput& output, const AacSettings& settings = {});
     ~AacTrack();
     AacTrack(const AacTrack&) = delete;
     AacTrack& operator=(const AacTrack&) = delete;
@@ -97,6 +104,8 @@ private:
     AVPacket* m_packet = nullptr;
     qint64 m_written = 0;
     int64_t m_nextPts = 0;
+    int m_channels = 2;
+    std::vector<float> m_mono;
 };
 
 } // namespace Rendering

@@ -99,6 +99,16 @@ void MediaInput::keepOnly(QList<int> indexes)
         m_context->streams[i]->discard = indexes.contains(int(i)) ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 }
 
+AVRational trackTimeBase(const AVStream* stream)
+{
+    return stream->time_base.num > 0 && stream->time_base.den > 0 ? stream->time_base : AVRational{1, 600};
+}
+
+int64_t trackStartTime(const AVStream* stream)
+{
+    return stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+}
+
 QString mediaErrorText(int code, const char* fallback)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};

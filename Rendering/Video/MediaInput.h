@@ -7,6 +7,10 @@
 struct AVFormatContext;
 struct AVStream;
 
+extern "C" {
+#include <libavutil/rational.h>
+}
+
 namespace Rendering {
 
 // A local media file opened for reading with FFmpeg. Only the file protocol and the movie and sound containers
@@ -44,6 +48,11 @@ private:
 
 // Keeps FFmpeg from printing on the console, once per process.
 void quietMediaLibrary();
+
+// The unit of a track's times, or 1/600 s when the file gives none.
+AVRational trackTimeBase(const AVStream* stream);
+// When a track's first frame is shown, in its time base; 0 when unknown.
+int64_t trackStartTime(const AVStream* stream);
 
 // FFmpeg's text for an error code, or `fallback` when it has none.
 QString mediaErrorText(int code, const char* fallback);

@@ -69,9 +69,8 @@ void overlayVideo(const QString& video, const MemeLayout& layout, const OverlayT
     if (videoIndex < 0)
         throw RenderingError::noVideoTrack();
     AVStream* source = input.stream(videoIndex);
-    const AVRational timeBase = source->time_base.num > 0 && source->time_base.den > 0 ? source->time_base
-                                                                                       : AVRational{1, 600};
-    const int64_t startPts = source->start_time != AV_NOPTS_VALUE ? source->start_time : 0;
+    const AVRational timeBase = trackTimeBase(source);
+    const int64_t startPts = trackStartTime(source);
 
     const QRectF P = layout.pictureRect;
     const QSize upright(std::max(1, int(std::lround(P.width()))), std::max(1, int(std::lround(P.height()))));
@@ -104,9 +103,7 @@ void overlayVideo(const QString& video, const MemeLayout& layout, const OverlayT
     std::optional<int64_t> lastPts;
     const auto take = [&](const AVFrame& frame) {
         token.throwIfCancelled();
-        const int64_t pts = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp
-                            : lastPts                                      ? *lastPts + 1
-                                                                           : startPts;
+        const int64_t pts = VideoDecoder::presentationTime(frame, lastPts, startPts);
         // A frame that does not move time forward cannot be shown.
         if (lastPts && pts <= *lastPts)
             return;

@@ -18,6 +18,9 @@ namespace Rendering {
 
 namespace {
 
+// Bytes swscale may write past the end of a line of its output.
+constexpr int swscaleOverrun = 256;
+
 const int* sourceCoefficients(const AVFrame& frame)
 {
     switch (frame.colorspace) {
@@ -121,15 +124,25 @@ void VideoDecoder::decode(const AVPacket* packet, const std::function<void(const
     }
 }
 
+int64_t VideoDecoder::presentationTime(const AVFrame& frame, std::optional<int64_t> previous, int64_t start)
+{
+    if (frame.best_effort_timestamp != AV_NOPTS_VALUE)
+        return frame.best_effort_timestamp;
+    return previous ? *previous + 1 : start;
+}
+
 QImage VideoDecoder::picture(const AVFrame& frame, const QTransform& turn, QSize upright)
 {
     const auto scaled = [&](QSize size) {
         m_scaler = sws_getCachedContext(m_scaler, frame.width, frame.height, AVPixelFormat(frame.format),
                                         size.width(), size.height(), AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr,
                                         nullptr);
-        // The buffer of the previous frame is reused when nobody holds it any more.
-        if (m_scaled.size() != size)
-            m_scaled = QImage(size, QImage::Format_RGB32);
+        // swscale's vector code may write a little past the end of a line; spare rows below the picture take
+        // what passes the last one, and the picture is copied out of them. The buffer is reused frame to frame.
+        const int spareRows = swscaleOverrun / (size.width() * 4) + 1;
+        const QSize padded(size.width(), size.height() + spareRows);
+        if (m_scaled.size() != padded)
+            m_scaled = QImage(padded, QImage::Format_RGB32);
         QImage& image = m_scaled;
         if (!m_scaler || image.isNull())
             throw RenderingError::cannotDraw();
@@ -139,7 +152,7 @@ QImage VideoDecoder::picture(const AVFrame& frame, const QTransform& turn, QSize
         uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
         const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
         sws_scale(m_scaler, frame.data, frame.linesize, 0, frame.height, planes, strides);
-        return image;
+        return image.copy(0, 0, size.width(), size.height());
     };
     if (const std::optional<QTransform> exact = quarterTurn(turn)) {
         // Scaled first, at the size it has before the turn, which is then exact and cheap.
@@ -153,7 +166,9 @@ QImage VideoDecoder::picture(const AVFrame& frame, const QTransform& turn, QSize
         .convertToFormat(QImage::Format_RGB32);
 }
 
-H264Track::H264Track(MediaOutput& output, QSize size, AVRational timeBase, AVRational frameRate) : m_output(output)
+H264Track::H264Track(MediaOutput& output, QSize size, AVRational timeBase, AVRational frameRate,
+                     const H264Settings& settings)
+    : m_output(output)
 {
     const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
     if (!encoder)
@@ -180,8 +195,13 @@ H264Track::H264Track(MediaOutput& output, QSize size, AVRational timeBase, AVRat
     if (output.needsGlobalHeader())
         m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(m_codec->priv_data, "profile", "high", 0);
-    av_opt_set(m_codec->priv_data, "preset", "veryfast", 0);
-    av_opt_set(m_codec->priv_data, "crf", "20", 0);
+    av_opt_set(m_codec->priv_data, "preset", settings.preset, 0);
+    if (settings.bitRate)
+        m_codec->bit_rate = *settings.bitRate;
+    else
+        av_opt_set_int(m_codec->priv_data, "crf", settings.crf, 0);
+    if (settings.keyFrameInterval)
+        m_codec->gop_size = *settings.keyFrameInterval;
     int error = avcodec_open2(m_codec, encoder, nullptr);
     if (error >= 0)
         error = avcodec_parameters_from_context(m_stream->codecpar, m_codec);

@@ -5,6 +5,7 @@
 #include <QTransform>
 #include <functional>
 #include <map>
+#include <optional>
 
 struct AVCodecContext;
 struct AVFrame;
@@ -33,6 +34,10 @@ public:
     // out to `take`. A damaged packet is dropped.
     void decode(const AVPacket* packet, const std::function<void(const AVFrame&)>& take);
 
+    // When a decoded frame is shown, in its track's time base: its own best guess, else one tick after the
+    // previous frame, else the track's start.
+    static int64_t presentationTime(const AVFrame& frame, std::optional<int64_t> previous, int64_t start);
+
     // The frame turned upright by `turn` (a display transform) and scaled to `upright`, as an opaque picture.
     QImage picture(const AVFrame& frame, const QTransform& turn, QSize upright);
 
@@ -46,12 +51,24 @@ private:
 // The size a frame of `stored` pixels has once turned by `turn`.
 QSize turnedSize(QSize stored, const QTransform& turn);
 
+// How an H.264 track is encoded: an x264 speed preset with either a constant quality or an average bit rate.
+struct H264Settings {
+    const char* preset = "veryfast";
+    // Constant quality (lower is better); used when no bit rate is given.
+    int crf = 20;
+    // Average bits per second.
+    std::optional<qint64> bitRate;
+    // At most this many frames between key frames; the encoder's choice when absent.
+    std::optional<int> keyFrameInterval;
+};
+
 // An H.264 track (High profile, yuv420p, BT.709) of an output file, fed with pictures of its size. Made before the
 // output begins.
 class H264Track {
 public:
     // `timeBase` is the unit of the times given to write; `frameRate` a hint (0/1 when unknown).
-    H264Track(MediaOutput& output, QSize size, AVRational timeBase, AVRational frameRate);
+    H264Track(MediaOutput& output, QSize size, AVRational timeBase, AVRational frameRate,
+              const H264Settings& settings = {});
     ~H264Track();
     H264Track(const H264Track&) = delete;
     H264Track& operator=(const H264Track&) = delete;

@@ -388,11 +388,12 @@ QList<QImage> videoFrames(const QString& path, double from, double to)
             return;
         scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
                                       frame->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        QImage image(frame->width, frame->height, QImage::Format_RGB32);
+        // swscale may write a little past the end of a line: spare rows take what passes the last one.
+        QImage image(frame->width, frame->height + 256 / (frame->width * 4) + 1, QImage::Format_RGB32);
         uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
         const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
         sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-        frames.append(image);
+        frames.append(image.copy(0, 0, frame->width, frame->height));
     });
     sws_freeContext(scaler);
     return frames;
