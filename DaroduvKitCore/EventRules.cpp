@@ -90,6 +90,7 @@ std::optional<PropValue> propValue(const QVariant& value)
     case QMetaType::Bool:
         return PropValue(value.toBool());
     case QMetaType::Int:
+    case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::Char:
@@ -99,6 +100,7 @@ std::optional<PropValue> propValue(const QVariant& value)
     case QMetaType::UShort:
     case QMetaType::UChar:
         return PropValue(static_cast<qint64>(value.toULongLong()));
+    case QMetaType::ULong:
     case QMetaType::ULongLong: {
         const quint64 unsignedValue = value.toULongLong();
         if (unsignedValue > static_cast<quint64>(std::numeric_limits<qint64>::max()))

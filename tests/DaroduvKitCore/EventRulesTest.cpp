@@ -2,6 +2,9 @@
 #include "DaroduvKitCore/EventRules.h"
 #include "DaroduvKitCore/JSONValue.h"
 #include "DaroduvKitCore/ScreenTracking.h"
+#include "DaroduvKitCore/SystemFacts.h"
+
+#include <QRegularExpression>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -168,6 +171,14 @@ TEST(EventRulesTest, DeviceFieldsAndStoragePrefix)
     EXPECT_TRUE(device.osVersion.has_value());
     EXPECT_TRUE(device.deviceModel.has_value());
     EXPECT_EQ(EventRules::DeviceFields{}.dictionary().size(), 0);
+    const SystemFacts::Version version = SystemFacts::parseVersion(QStringLiteral("6.1.0-13-amd64"));
+    EXPECT_EQ((std::tuple{version.major, version.minor, version.patch}), (std::tuple{6, 1, 0}));
+    EXPECT_EQ(SystemFacts::parseVersion(QStringLiteral("5.15.2")).patch, 2);
+    EXPECT_EQ(SystemFacts::parseVersion(QStringLiteral("weird")).major, 0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Linux \\d+\\.\\d+$")).match(SystemFacts::platformName()).hasMatch());
+    EXPECT_EQ(EventRules::propValue(QVariant::fromValue(std::numeric_limits<quint64>::max())), std::nullopt);
+    EXPECT_EQ(EventRules::propValue(QVariant::fromValue(7L)), PropValue(qint64(7)));
+    EXPECT_EQ(EventRules::propValue(QVariant::fromValue(1.5f)), PropValue(1.5));
     EXPECT_EQ(DaroduvStorage::prefixFor(QStringLiteral("abcdefghij12345678")), "vossa.12345678.");
     EXPECT_EQ(DaroduvStorage::prefixFor(QStringLiteral("ab")), "vossa.ab.");
 }
