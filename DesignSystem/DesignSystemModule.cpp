@@ -2,9 +2,8 @@
 
 #include "DesignSystem/Images/ImagePipeline.h"
 #include "DesignSystem/Quick/DisplaySettings.h"
+#include "DesignSystem/Style/Typography.h"
 
-#include <QDirIterator>
-#include <QFontDatabase>
 #include <QPointer>
 #include <QQmlEngine>
 #include <mutex>
@@ -39,9 +38,7 @@ void registerOnce()
     static std::once_flag once;
     std::call_once(once, [] {
         qml_register_types_DesignSystem();
-        QDirIterator fonts(QStringLiteral(":/qt-project.org/imports/DesignSystem/fonts"), {QStringLiteral("*.ttf")});
-        while (fonts.hasNext())
-            QFontDatabase::addApplicationFont(fonts.next());
+        Typography::installFonts();
     });
 }
 

@@ -92,4 +92,45 @@ std::optional<QUrl> BundleInfo::gifServiceHost() const
     return value ? serverURL(*value) : std::nullopt;
 }
 
+QStringList BundleInfo::deploymentProblems() const
+{
+    QStringList problems;
+    const auto checkServer = [&](const QString& key, const QString& what) {
+        const QString variable = environmentVariable(key);
+        const auto value = text(key);
+        if (!value || value->trimmed().isEmpty())
+            problems.append(QStringLiteral("%1 is not set: no %2 to talk to").arg(variable, what));
+        else if (!serverURL(*value))
+            problems.append(QStringLiteral("%1 (\"%2\") is not an https address, nor http to a loopback address")
+                                .arg(variable, *value));
+    };
+    checkServer(apiServerKey, QStringLiteral("API server (templates, media)"));
+    checkServer(gifServiceHostKey, QStringLiteral("GIF service"));
+    const auto key = text(gifServiceAPIKeyKey);
+    if (!key || key->isEmpty())
+        problems.append(QStringLiteral("%1 is not set: the GIF service will refuse its requests")
+                            .arg(environmentVariable(gifServiceAPIKeyKey)));
+    return problems;
+}
+
+QString BundleInfo::settingsHelp()
+{
+    const struct {
+        const QString& key;
+        const char* meaning;
+    } settings[] = {
+        {apiServerKey, "the API server: https://host[:port], or http://127.0.0.1:port"},
+        {gifServiceHostKey, "the GIF service's API host, in the same forms"},
+        {gifServiceAPIKeyKey, "the GIF service's API key"},
+        {shareHostsKey, "the web hosts of shared links, separated by commas"},
+        {shortVersionKey, "the app version sent to the servers (default: the build's)"},
+        {versionKey, "the build number"},
+    };
+    QString help = QStringLiteral("Deployment settings (environment variables; each replaces the value the build "
+                                  "was configured with, see the DADUZED_* CMake cache variables):\n");
+    for (const auto& setting : settings)
+        help += QStringLiteral("  %1  %2\n").arg(environmentVariable(setting.key), -25).arg(QLatin1String(setting.meaning));
+    return help;
+}
+
 } // namespace Platform

@@ -55,6 +55,14 @@ public:
     QStringList hosts(const QString& key) const;
     std::optional<QUrl> gifServiceHost() const;
 
+    // What is missing or unusable among the settings a program needs to reach its servers (the API server, the
+    // GIF service's host and key), one sentence each naming the environment variable; empty when all are set.
+    QStringList deploymentProblems() const;
+
+    // The environment variables that replace the bundle's values, one per line with what each holds and where
+    // the build's own value comes from, for a program's --help.
+    static QString settingsHelp();
+
     // A server URL from the forms described above: https with a host, or http to a loopback address, with no
     // user information, query or fragment. None otherwise.
     static std::optional<QUrl> serverURL(const QString& text);

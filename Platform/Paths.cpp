@@ -1,7 +1,11 @@
 #include "Platform/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Platform {
 
@@ -39,6 +43,31 @@ Paths Paths::standard()
         .legacyDocuments = data + QStringLiteral("/Documents"),
         .groupRoot = group,
     });
+}
+
+void Paths::provideRuntimeFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/runtime-" + QByteArray::number(::getuid());
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+        return;
+    struct stat info {};
+    if (::lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return;
+    if ((info.st_mode & 0777) != 0700 && ::chmod(folder.constData(), 0700) != 0)
+        return;
+    qputenv("XDG_RUNTIME_DIR", folder);
+}
+
+QString Paths::settingsHelp()
+{
+    return QStringLiteral(
+        "Folders (environment variables):\n"
+        "  %1  the app group's shared folder (default: daduzed/%2 in XDG_DATA_HOME)\n"
+        "  XDG_DATA_HOME, XDG_CACHE_HOME, XDG_CONFIG_HOME  the program's own data, caches and settings\n")
+        .arg(QLatin1String(groupRootVariable), -18)
+        .arg(groupIdentifier);
 }
 
 Paths Paths::inside(const QString& root)

@@ -31,6 +31,15 @@ public:
     // Application Support, and the app group is "daduzed/group.lumeri.meme" under the user's generic data
     // location unless DADUZED_GROUP_ROOT names another folder.
     static Paths standard();
+    // Gives the process a private runtime folder (XDG_RUNTIME_DIR) when its environment names none, so that
+    // Qt neither warns nor guesses: "runtime-<uid>" in the temporary folder, 0700 and owned by the user. Call
+    // it first in main, before the application object exists. Leaves the environment alone when the folder
+    // cannot be made private.
+    static void provideRuntimeFolder();
+
+    // DADUZED_GROUP_ROOT and the XDG folders, as lines for a program's --help.
+    static QString settingsHelp();
+
     // Everything below `root`: "Application Support", "Caches", "tmp", "Documents" and the group identifier.
     static Paths inside(const QString& root);
 

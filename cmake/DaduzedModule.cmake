@@ -43,10 +43,13 @@ function(daduzed_add_tests name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE TestKit TestKitMain ${ARG_LIBS})
   target_precompile_headers(${name} REUSE_FROM TestKit)
+  # Each test carries its module's name as a label: `ctest -L DesignSystem` runs that module's tests.
+  string(REGEX REPLACE "Tests$" "" module ${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
+      LABELS ${module}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;QT_LOGGING_RULES=qt.qpa.*=false"
       TIMEOUT 300)
 endfunction()

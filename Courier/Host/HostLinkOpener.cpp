@@ -10,7 +10,12 @@ HostLinkOpener::HostLinkOpener(QString linkFile) : m_linkFile(std::move(linkFile
 
 bool HostLinkOpener::open(const QUrl& url)
 {
+    // The link goes to standard output on its own line first, whatever happens to it next: whoever runs the
+    // sheet can always carry the stored item on by hand.
     const QByteArray line = url.toEncoded() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
+
     bool handedOver = false;
     if (m_linkFile.isEmpty()) {
         handedOver = QDesktopServices::openUrl(url);
@@ -18,11 +23,8 @@ bool HostLinkOpener::open(const QUrl& url)
         QSaveFile file(m_linkFile);
         handedOver = file.open(QIODevice::WriteOnly) && file.write(line) == line.size() && file.commit();
     }
-    if (handedOver) {
+    if (handedOver)
         m_handedOver = true;
-        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-        std::fflush(stdout);
-    }
     return handedOver;
 }
 

@@ -7,7 +7,8 @@
 namespace Courier {
 
 // How courier-share hands the app link over: to the desktop's URL handler, or into a file when one is named.
-// Either way the link is announced on standard output once it was handed over. No shell is involved.
+// Either way the link is first printed on its own line on standard output, whether or not handing it over
+// works. No shell is involved.
 class HostLinkOpener : public LinkOpener {
 public:
     // `linkFile` empty: the desktop's URL handler.

@@ -5,7 +5,8 @@
 // Each file becomes one item provider of the share, typed by its content (or by --type). The sheet previews
 // the content and offers its destinations; --destination makes the choice without anyone at the sheet.
 // The chosen item is stored in the app group's shared folder (DADUZED_GROUP_ROOT moves the group) and the
-// app link is handed to the desktop's URL handler, or written to --link-file; it is also printed.
+// app link is printed on its own line on standard output, then handed to the desktop's URL handler or written
+// to --link-file.
 // Without a display the sheet runs offscreen, which needs --destination.
 // Exit status: 0 the link was handed over; 1 bad arguments or a broken sheet; 2 nothing was stored (nothing
 // usable, no shared container, a destination the content does not offer, or cancelled); 3 the item was
@@ -53,7 +54,18 @@ std::optional<Options> parseArguments(const QGuiApplication& app)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Shares pictures, GIFs and videos with Daduzed: stores the chosen one in the app group's "
-                       "shared folder and opens the app's link to it."));
+                       "shared folder and opens the app's link to it. The link is also printed on its own line on "
+                       "standard output, whether or not it could be opened.\n\n")
+        + Platform::Paths::settingsHelp()
+        + QStringLiteral("It talks to no server: the deployment settings (DADUZED_API_SERVER and the others) are "
+                         "parlor-host's.\n\n"
+                         "Exit status:\n"
+                         "  0  the link was handed over\n"
+                         "  1  bad arguments, or the sheet could not be made\n"
+                         "  2  nothing was stored: nothing usable was shared, no shared folder, a destination the "
+                         "content does not offer, or cancelled\n"
+                         "  3  the item was stored, but the app could not be opened (the link is on standard "
+                         "output)"));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The shared files, one item provider each."),
                                  QStringLiteral("FILE..."));
@@ -112,6 +124,7 @@ bool isOffscreen()
 
 int main(int argc, char** argv)
 {
+    Platform::Paths::provideRuntimeFolder();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasDisplay()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))

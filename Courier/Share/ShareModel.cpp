@@ -3,7 +3,9 @@
 #include "Support/Async/Spawn.h"
 #include "Support/Observation.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QPointer>
 
 namespace Courier {
@@ -36,6 +38,22 @@ bool ShareModel::canSendInChat() const
 QString ShareModel::attachmentKind() const
 {
     return m_attachment ? Domain::rawValue(m_attachment->kind) : QString();
+}
+
+QSize ShareModel::attachmentPixelSize() const
+{
+    if (!attachmentHasData())
+        return {};
+    QByteArray bytes = *m_attachment->data;
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return {};
+    if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+        size.transpose();
+    return size;
 }
 
 QByteArray ShareModel::attachmentData() const

@@ -7,6 +7,7 @@
 #include "Support/Async/Task.h"
 
 #include <QObject>
+#include <QSize>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -27,6 +28,9 @@ class ShareModel : public QObject {
     // The picture's or GIF's bytes; empty for a video.
     Q_PROPERTY(QByteArray attachmentData READ attachmentData NOTIFY attachmentChanged)
     Q_PROPERTY(bool attachmentHasData READ attachmentHasData NOTIFY attachmentChanged)
+    // The picture's size in pixels, upright, read from its header (the preview keeps its shape while it
+    // decodes); empty when the header does not tell.
+    Q_PROPERTY(QSize attachmentPixelSize READ attachmentPixelSize NOTIFY attachmentChanged)
     Q_PROPERTY(bool canSendInChat READ canSendInChat NOTIFY attachmentChanged)
 
 public:
@@ -60,6 +64,7 @@ public:
     QString attachmentKind() const;
     QByteArray attachmentData() const;
     bool attachmentHasData() const { return m_attachment && m_attachment->data.has_value(); }
+    QSize attachmentPixelSize() const;
 
     // The link that opens the app on a stored item.
     static QUrl link(const QString& id, Domain::SharedDestination to);

@@ -106,24 +106,38 @@ Page {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
-                LocalImage {
-                    objectName: "sharePreview"
-                    anchors.fill: parent
+                // The picture's own rectangle inside the preview area (fit: all of it shows, shape kept). The
+                // placeholder while it decodes has the same rectangle, and both wear the rounded corners.
+                Item {
+                    id: frame
+                    objectName: "sharePreviewFrame"
+                    readonly property size picture: root.model.attachmentPixelSize
+                    readonly property real fit: picture.width > 0 && picture.height > 0
+                        ? Math.min(preview.width / picture.width, preview.height / picture.height) : 0
                     visible: root.model.attachmentHasData
-                    imageData: root.model.attachmentData
-                    maxPixelSize: 900
-                    contentMode: AnimatedImageView.Fit
-                    Accessible.role: Accessible.Graphic
-                    Accessible.name: root.model.attachmentKind === "gif"
-                                     ? qsTranslate("Daduzed", "The GIF you shared")
-                                     : qsTranslate("Daduzed", "The picture you shared")
-                }
+                    // Whole pixels, so no edge of the picture peeks past the rounded corners.
+                    width: Math.round(fit > 0 ? picture.width * fit : preview.width)
+                    height: Math.round(fit > 0 ? picture.height * fit : preview.height)
+                    x: Math.round((preview.width - width) / 2)
+                    y: Math.round((preview.height - height) / 2)
 
-                DSCornerMask {
-                    anchors.fill: parent
-                    visible: root.model.attachmentHasData
-                    radius: 22
-                    color: DSPalette.background
+                    LocalImage {
+                        objectName: "sharePreview"
+                        anchors.fill: parent
+                        imageData: root.model.attachmentData
+                        maxPixelSize: 900
+                        contentMode: AnimatedImageView.Fit
+                        Accessible.role: Accessible.Graphic
+                        Accessible.name: root.model.attachmentKind === "gif"
+                                         ? qsTranslate("Daduzed", "The GIF you shared")
+                                         : qsTranslate("Daduzed", "The picture you shared")
+                    }
+
+                    DSCornerMask {
+                        anchors.fill: parent
+                        radius: 22
+                        color: DSPalette.background
+                    }
                 }
 
                 RowLayout {

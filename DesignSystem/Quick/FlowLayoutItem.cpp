@@ -19,7 +19,10 @@ QList<QQuickItem*> FlowLayoutItem::laidOutChildren() const
 {
     QList<QQuickItem*> children;
     for (QQuickItem* child : childItems()) {
-        if (child->isVisible())
+        // Items without any size are not laid out, as in Qt's positioners: a Repeater among the children is
+        // one, and would otherwise add a spacing to its row.
+        const bool sizeless = child->implicitWidth() <= 0 && child->implicitHeight() <= 0;
+        if (child->isVisible() && !sizeless)
             children.append(child);
     }
     return children;

@@ -1,6 +1,18 @@
 #include "DesignSystem/Style/Typography.h"
 
+#include "Platform/EmojiFont.h"
+
+#include <QDirIterator>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <cmath>
+#include <mutex>
+
+static void initDesignFontsResource()
+{
+    // The resource lives in a static library: referencing its initialiser keeps it linked in.
+    Q_INIT_RESOURCE(DesignFonts);
+}
 
 namespace DesignSystem {
 
@@ -52,8 +64,7 @@ QFont::Weight FontStyle::qtWeight() const
 QFont FontStyle::font(double textScale) const
 {
     QFont font;
-    if (design == Design::Rounded)
-        font.setFamilies({Typography::roundedFamily()});
+    font.setFamilies({design == Design::Rounded ? Typography::roundedFamily() : Typography::standardFamily()});
     // Screen points are device-independent pixels here.
     font.setPixelSize(std::max(1, int(std::lround(pointSize(textScale)))));
     font.setWeight(qtWeight());
@@ -79,12 +90,37 @@ QString roundedFamily()
     return QStringLiteral("Quicksand");
 }
 
+QString standardFamily()
+{
+    return QStringLiteral("Inter");
+}
+
 QFont emojiFont(int pixelSize)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Noto Color Emoji"), font.family()});
+    font.setFamilies({Platform::EmojiFont::family(), standardFamily()});
     font.setPixelSize(std::max(1, pixelSize));
     return font;
+}
+
+void installFonts()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        initDesignFontsResource();
+        QDirIterator fonts(QStringLiteral(":/qt-project.org/imports/DesignSystem/fonts"),
+                           {QStringLiteral("*.ttf"), QStringLiteral("*.otf")});
+        while (fonts.hasNext())
+            QFontDatabase::addApplicationFont(fonts.next());
+        Platform::EmojiFont::install();
+        // A family's substitutes are tried before the machine's fallbacks, and neither bundled face has emoji:
+        // emoji in any text reach the colour font instead of a monochrome face that happens to have them.
+        for (const QString& family : {roundedFamily(), standardFamily()})
+            QFont::insertSubstitution(family, Platform::EmojiFont::family());
+        QFont application = QGuiApplication::font();
+        application.setFamilies({standardFamily()});
+        QGuiApplication::setFont(application);
+    });
 }
 
 } // namespace Typography

@@ -37,10 +37,16 @@ FontStyle callout();
 FontStyle caption();
 FontStyle heroTitle(double size);
 
-// The family that stands for the system font's rounded design (bundled with the module).
+// The families that stand for the system font's rounded and standard designs (bundled with the module).
 QString roundedFamily();
+QString standardFamily();
 // A font of `pixelSize` that draws emoji in colour (monochrome symbol fonts would otherwise win the fallback).
 QFont emojiFont(int pixelSize);
+
+// Registers the bundled faces and the colour emoji font, makes the colour emoji font the first fallback of
+// both designs (so emoji in any text come in colour) and makes the standard design the application's font.
+// Once per process; needs the QGuiApplication.
+void installFonts();
 
 } // namespace Typography
 

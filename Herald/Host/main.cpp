@@ -7,6 +7,7 @@
 // Exit status: 0 delivered once; 1 bad arguments, an unreadable or malformed request, or an unwritable
 // result; 2 the content handler was not called exactly once.
 
+#include "Domain/App/PushAttachment.h"
 #include "Herald/Host/PushRequestJson.h"
 #include "Herald/Host/ServiceRun.h"
 #include "Herald/Service/AttachmentDownloader.h"
@@ -16,6 +17,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -41,9 +43,26 @@ void complain(const QString& message)
 std::optional<Options> parseArguments(const QCoreApplication& app)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Attaches the media named in a push payload to the notification and writes the delivered "
-                       "content as JSON."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Attaches the media named in a push payload to the notification and writes the delivered content as JSON.\n"
+        "\n"
+        "The request (a file, or standard input):\n"
+        "  {\"identifier\": \"N1\", \"title\": \"...\", \"subtitle\": \"...\", \"body\": \"...\",\n"
+        "   \"userInfo\": {\"att\": {\"1\": \"https://host/meme.gif\"}}}\n"
+        "  \"identifier\" is required; the texts default to empty. \"userInfo\" is the push payload: the attachment's\n"
+        "  address is the first text, by key order, of its \"att\" object (at the top level, else under \"custom\").\n"
+        "  Only https addresses are fetched (and http to loopback with --allow-loopback-http).\n"
+        "\n"
+        "The delivered content:\n"
+        "  {\"identifier\": \"N1\", \"title\": \"...\", \"subtitle\": \"...\", \"body\": \"...\",\n"
+        "   \"attachments\": [{\"identifier\": \"meme\", \"file\": \"/absolute/path.gif\", \"type\": \"gif\"}]}\n"
+        "  \"type\" is gif, png, jpeg, webp or mp4, read from the file's bytes; the file's extension agrees with it.\n"
+        "\n"
+        "Settings: it reads no deployment settings (those are parlor-host's); downloads go to a private folder in\n"
+        "XDG_CACHE_HOME unless --download-folder names one.\n"
+        "\n"
+        "Exit status: 0 delivered once; 1 bad arguments, an unreadable or malformed request, or an unwritable\n"
+        "result; 2 the content handler was not called exactly once."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("request"),
                                  QStringLiteral("The push request JSON file; \"-\" or nothing reads standard input."));
@@ -88,8 +107,9 @@ std::optional<Options> parseArguments(const QCoreApplication& app)
         }
     }
     options.download.allowsLoopbackHttp = parser.isSet(loopbackHttp);
-    options.download.folder = parser.isSet(folder) ? parser.value(folder)
-                                                   : Platform::Paths::standard().temporary() + QStringLiteral("/Herald");
+    // Absolute, so the delivered content names its files wherever it is read from.
+    options.download.folder = QDir::cleanPath(QDir().absoluteFilePath(
+        parser.isSet(folder) ? parser.value(folder) : Platform::Paths::standard().temporary() + QStringLiteral("/Herald")));
     return options;
 }
 
@@ -153,6 +173,7 @@ QCoro::Task<void> runAndQuit(Options options, Herald::NotificationRequest reques
 
 int main(int argc, char** argv)
 {
+    Platform::Paths::provideRuntimeFolder();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("herald-service"));
 
@@ -169,6 +190,15 @@ int main(int argc, char** argv)
         complain(QStringLiteral("malformed request: %1").arg(error.message()));
         return badInput;
     }
+
+    // A refused address still delivers the notification, without the attachment: say why there is none.
+    if (const auto url = Domain::PushAttachment::url(request.content.userInfo);
+        url && !Herald::AttachmentDownloader::isAllowedSource(*url, options->download))
+        complain(QStringLiteral("not fetching %1: only https addresses are fetched%2")
+                     .arg(url->toString(QUrl::RemoveUserInfo),
+                          url->scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+                              ? QStringLiteral(" (http only to loopback, with --allow-loopback-http)")
+                              : QString()));
 
     QTimer::singleShot(0, &app, [&options, &request]() { Support::spawn(runAndQuit(*options, std::move(request))); });
     return app.exec();

@@ -21,6 +21,14 @@ QString text(AttachmentMediaType type)
     return {};
 }
 
+bool hasExtensionOf(AttachmentMediaType type, const QString& extension)
+{
+    const QString lower = extension.toLower();
+    if (type == AttachmentMediaType::jpeg)
+        return lower == QLatin1String("jpg") || lower == QLatin1String("jpeg");
+    return lower == text(type);
+}
+
 std::optional<AttachmentMediaType> sniffMediaType(QByteArrayView head)
 {
     if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))

@@ -11,6 +11,10 @@ enum class AttachmentMediaType { gif, png, jpeg, webp, mp4 };
 
 QString text(AttachmentMediaType type);
 
+// Whether a file name extension (without the dot, any letter case) names this type: "jpg" and "jpeg" both
+// name JPEG.
+bool hasExtensionOf(AttachmentMediaType type, const QString& extension);
+
 // How many leading bytes `sniffMediaType` needs to decide.
 inline constexpr qsizetype mediaSniffLength = 12;
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -180,8 +181,19 @@ Support::Task<std::optional<NotificationAttachment>> AttachmentDownloader::downl
     FileGuard destination{named};
 
     try {
-        auto attachment = NotificationAttachment::make(attachmentIdentifier, QUrl::fromLocalFile(destination.path),
-                                                       AttachmentRules{m_options.folder, m_options.maximumBytes});
+        const AttachmentRules rules{m_options.folder, m_options.maximumBytes};
+        auto attachment = NotificationAttachment::make(attachmentIdentifier, QUrl::fromLocalFile(destination.path), rules);
+        // The extension came from the response's MIME type or the URL; the type from the bytes. When they
+        // disagree (a PNG served as image/jpeg), the bytes win: a file whose name lies is not shown right.
+        if (!hasExtensionOf(attachment.type, QFileInfo(destination.path).suffix())) {
+            const QString renamed = base + QLatin1Char('.') + (attachment.type == AttachmentMediaType::jpeg
+                                                                   ? QStringLiteral("jpg")
+                                                                   : text(attachment.type));
+            if (!QFile::rename(destination.path, renamed))
+                co_return std::nullopt;
+            destination.path = renamed;
+            attachment = NotificationAttachment::make(attachmentIdentifier, QUrl::fromLocalFile(renamed), rules);
+        }
         destination.kept = true;
         co_return attachment;
     } catch (const AttachmentRefused&) {

@@ -21,7 +21,8 @@ struct DownloadOptions {
 // Downloads over a network session of its own that keeps no cookies, sends no credentials and caches
 // nothing. Only https is fetched, and redirects must stay on https; the body streams into a file in the
 // download folder and is cut off past the byte limit. The file keeps its base name and takes the extension
-// that the response's MIME type (or else the URL) calls for.
+// that the response's MIME type (or else the URL) calls for, unless its bytes are of another type: then it
+// takes that type's extension, so the reported type and the name always agree.
 // Keep the object alive while a download runs.
 class AttachmentDownloader final : public AttachmentDownloading {
 public:

@@ -41,6 +41,9 @@ QString FolderConversation::copyIn(const QString& source, const QString& name)
     const QString partial = folder.filePath(QStringLiteral(".incoming-%1").arg(QUuid::createUuid().toString(QUuid::Id128)));
     if (!QFile::copy(source, partial))
         throw Support::Error(QStringLiteral("Cannot copy %1 into %2").arg(source, m_folder));
+    // A copy keeps its source's permissions, which differ between the renderer's writers: every attachment
+    // gets the same ones.
+    QFile::setPermissions(partial, attachmentPermissions);
     // Renaming never replaces a file, so an existing attachment is never overwritten.
     for (int n = 1; n < 10000; ++n) {
         const QString target = folder.filePath(candidateName(safeName, n));

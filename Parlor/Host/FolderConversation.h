@@ -2,6 +2,7 @@
 
 #include "Parlor/Controller/MessagesAppHost.h"
 
+#include <QFileDevice>
 #include <QMutex>
 #include <QString>
 #include <functional>
@@ -25,6 +26,11 @@ public:
     // Copies `source` into the folder under a free name derived from `name`; the copy's path. Throws
     // Support::Error with the reason when the file cannot be read or the folder written.
     QString copyIn(const QString& source, const QString& name);
+
+    // Every attachment's permissions, whatever its source had: read and write for the user, read for others.
+    static constexpr QFileDevice::Permissions attachmentPermissions =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+        | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
     // "meme.jpg", "meme-2.jpg", "meme-3.jpg", ...: the n-th candidate name for `name` (n from 1).
     static QString candidateName(const QString& name, int n);

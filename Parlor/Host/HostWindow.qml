@@ -34,7 +34,7 @@ ApplicationWindow {
             }
             CheckBox {
                 objectName: "host-has-conversation"
-                text: qsTranslate("Daduzed", "Open")
+                text: qsTranslate("Daduzed", "Conversation open")
                 checked: window.hostState.hasConversation
                 onToggled: window.hostState.hasConversation = checked
             }
@@ -60,7 +60,9 @@ ApplicationWindow {
             topMargin: 8
             bottomMargin: 8
             model: window.hostState.attachments
+            // The newest message stays in view when one arrives and when the pane below grows or shrinks.
             onCountChanged: positionViewAtEnd()
+            onHeightChanged: if (count > 0) positionViewAtEnd()
             delegate: Item {
                 required property url modelData
                 width: ListView.view.width
@@ -71,8 +73,9 @@ ApplicationWindow {
                     anchors.right: parent.right
                     anchors.rightMargin: 12
                     width: Math.min(parent.width * 0.75, 280)
+                    // The picture fills the bubble less 4 points on every side.
                     height: picture.status === Image.Ready
-                            ? width * picture.implicitHeight / Math.max(picture.implicitWidth, 1) + 8 : 60
+                            ? (width - 8) * picture.implicitHeight / Math.max(picture.implicitWidth, 1) + 8 : 60
                     radius: 14
                     color: DSPalette.accent
                     AnimatedImage {
@@ -84,6 +87,17 @@ ApplicationWindow {
                         asynchronous: false
                     }
                 }
+            }
+            Label {
+                objectName: "host-notice"
+                anchors.bottom: parent.bottom
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottomMargin: 8
+                visible: text.length > 0
+                text: window.hostState.notice
+                color: DSPalette.danger
+                background: Rectangle { color: DSPalette.dangerBackground; radius: 8 }
+                padding: 8
             }
             Label {
                 anchors.centerIn: parent

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <cstdio>
 
 namespace Parlor {
 
@@ -41,8 +42,13 @@ MessagesHost::~MessagesHost()
 
 std::shared_ptr<Conversation> MessagesHost::activeConversation()
 {
-    if (!m_state.hasConversation())
+    // The extension asks for the conversation only to insert into it: with none open, the app says that
+    // nothing went in (the extension itself stays silent).
+    if (!m_state.hasConversation()) {
+        m_state.refuseInsertion();
+        std::fprintf(stderr, "parlor-host: %s\n", qPrintable(m_state.notice()));
         return nullptr;
+    }
     return m_conversation;
 }
 

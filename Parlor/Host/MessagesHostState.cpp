@@ -1,5 +1,7 @@
 #include "Parlor/Host/MessagesHostState.h"
 
+#include <QCoreApplication>
+
 namespace Parlor {
 
 MessagesHostState::MessagesHostState(QString conversationFolder, QObject* parent)
@@ -13,12 +15,27 @@ void MessagesHostState::setHasConversation(bool value)
         return;
     m_hasConversation = value;
     Q_EMIT hasConversationChanged();
+    setNotice({});
 }
 
 void MessagesHostState::addAttachment(const QString& path)
 {
     m_attachments.append(QUrl::fromLocalFile(path));
     Q_EMIT attachmentsChanged();
+    setNotice({});
+}
+
+void MessagesHostState::refuseInsertion()
+{
+    setNotice(QCoreApplication::translate("Daduzed", "Nothing was inserted: no conversation is open."));
+}
+
+void MessagesHostState::setNotice(const QString& notice)
+{
+    if (notice == m_notice)
+        return;
+    m_notice = notice;
+    Q_EMIT noticeChanged();
 }
 
 void MessagesHostState::applyStyle(bool expanded)

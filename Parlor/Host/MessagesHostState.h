@@ -15,6 +15,8 @@ class MessagesHostState : public QObject {
     Q_PROPERTY(QString conversationFolder READ conversationFolder CONSTANT)
     // File URLs of the inserted attachments, oldest first.
     Q_PROPERTY(QList<QUrl> attachments READ attachments NOTIFY attachmentsChanged)
+    // A line about the last insertion that did not happen; empty otherwise.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
 
 public:
     explicit MessagesHostState(QString conversationFolder, QObject* parent = nullptr);
@@ -26,6 +28,9 @@ public:
     QList<QUrl> attachments() const { return m_attachments; }
 
     void addAttachment(const QString& path);
+    QString notice() const { return m_notice; }
+    // An attachment could not go in because no conversation is open.
+    void refuseInsertion();
     void applyStyle(bool expanded);
 
     // The user's own change of style from the toolbar.
@@ -35,6 +40,7 @@ Q_SIGNALS:
     void expandedChanged();
     void hasConversationChanged();
     void attachmentsChanged();
+    void noticeChanged();
     // The style changed, by request or by the user: the controller hears it.
     void transitioned(bool expanded);
 
@@ -43,6 +49,9 @@ private:
     bool m_expanded = false;
     bool m_hasConversation = true;
     QList<QUrl> m_attachments;
+    QString m_notice;
+
+    void setNotice(const QString& notice);
 };
 
 } // namespace Parlor

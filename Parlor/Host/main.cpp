@@ -6,7 +6,8 @@
 //               [--caption TEXT]... [--swatch N] [--step-timeout SECONDS]
 //
 // The deployment (API server, GIF service host and key, version) comes from the build's bundle information and
-// the DADUZED_* environment variables (Platform/BundleInfo.h). Without a display it runs offscreen.
+// the DADUZED_* environment variables (Platform/BundleInfo.h); --help lists them, and a missing one is named on
+// standard error at start. Without a display it runs offscreen.
 // Exit status: 0; 1 bad arguments or no window; 3 the autopilot failed.
 
 #include "DesignSystem/DesignSystemModule.h"
@@ -15,6 +16,8 @@
 #include "Parlor/Host/Autopilot.h"
 #include "Parlor/Host/MessagesHost.h"
 #include "Parlor/Quick/ParlorViews.h"
+#include "Platform/BundleInfo.h"
+#include "Platform/Paths.h"
 #include "Support/Async/Spawn.h"
 
 #include <QCommandLineParser>
@@ -53,6 +56,7 @@ Support::Task<void> fly(std::shared_ptr<Parlor::Autopilot> autopilot)
 
 int main(int argc, char** argv)
 {
+    Platform::Paths::provideRuntimeFolder();
     // Without a display the window is drawn offscreen, in software.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasDisplay())
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -64,7 +68,9 @@ int main(int argc, char** argv)
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Hosts the Messages extension in a stand-in conversation."));
+    parser.setApplicationDescription(
+        QStringLiteral("Hosts the Messages extension in a stand-in conversation.\n\n") + Platform::BundleInfo::settingsHelp()
+        + QStringLiteral("\nExit status: 0 done; 1 bad arguments or no window; 3 the autopilot failed."));
     parser.addHelpOption();
     const QCommandLineOption conversationOption(
         QStringLiteral("conversation"), QStringLiteral("The conversation's folder (default: Conversation in the app's data folder)."),
@@ -130,6 +136,10 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(screenshotsOption))
         script.screenshots = QDir(parser.value(screenshotsOption)).absolutePath();
+
+    // Without its servers the extension can only say that nothing loaded: say here which setting is missing.
+    for (const QString& problem : Platform::BundleInfo::main().deploymentProblems())
+        complain(problem);
 
     const QString folder = parser.isSet(conversationOption)
         ? QDir(parser.value(conversationOption)).absolutePath()

@@ -25,6 +25,18 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
+    // A mouse wheel turns vertically: over the strip it moves the strip sideways, not the screen around it.
+    WheelHandler {
+        objectName: "messages-swatches-wheel"
+        target: null
+        orientation: Qt.Vertical
+        onWheel: event => {
+            const step = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 120 * swatches.cell
+            const room = Math.max(0, swatches.contentWidth - swatches.width)
+            swatches.contentX = Math.max(0, Math.min(room, swatches.contentX - step))
+        }
+    }
+
     function isSelected(color) {
         return selected !== undefined && selected !== null
             && color.red === selected.red && color.green === selected.green

@@ -148,7 +148,15 @@ Flickable {
                     border.width: field.activeFocus ? 2 : 1
                     border.color: field.activeFocus ? DSPalette.accent : DSPalette.separator
                 }
-                onTextEdited: screen.viewModel.setCaption(index, text)
+                onTextEdited: {
+                    // A line in capitals gets capitals as they are typed, wherever the cursor is. The field
+                    // follows the composer's caption, so the cursor is put back after the new text arrives.
+                    const typed = screen.capitalizes(index) ? text.toUpperCase() : text
+                    const cursor = typed === text ? cursorPosition
+                                                  : text.substring(0, cursorPosition).toUpperCase().length
+                    screen.viewModel.setCaption(index, typed)
+                    cursorPosition = Math.min(cursor, length)
+                }
                 onAccepted: {
                     if (!isLast)
                         screen.focusLine(index + 1)
@@ -190,7 +198,7 @@ Flickable {
                         textFormat: Text.PlainText
                         font.family: DSTypography.caption.family
                         font.pixelSize: DSTypography.caption.pixelSize
-                        font.weight: Font.Black
+                        font.weight: Font.ExtraBold
                         color: DSPalette.textSecondary
                     }
 

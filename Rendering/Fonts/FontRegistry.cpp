@@ -1,5 +1,7 @@
 #include "Rendering/Fonts/FontRegistry.h"
 
+#include "Platform/EmojiFont.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -20,7 +22,6 @@ namespace Rendering {
 namespace {
 
 const QString fontFolder = QStringLiteral(":/Rendering/Fonts");
-const QString emojiFamily = QStringLiteral("Noto Color Emoji");
 const QString coverageFamily = QStringLiteral("DejaVu Sans");
 
 // Caption and watermark fonts by PostScript name, and the bundled look-alike drawn for each.
@@ -117,6 +118,7 @@ std::once_flag& registrationOnce()
 void registerOnce()
 {
     initBundledFontsResource();
+    Platform::EmojiFont::install();
     Registration& state = registration();
     const QDir folder(fontFolder);
     if (!folder.exists())
@@ -192,7 +194,7 @@ QFont FontRegistry::font(const QString& postScriptName, double pointSize)
     }
     // Characters the face lacks: colour emoji first (so hearts and stars come in colour), then a face that
     // covers most alphabets.
-    families.append(emojiFamily);
+    families.append(Platform::EmojiFont::family());
     families.append(coverageFamily);
     font.setFamilies(families);
     font.setPointSizeF(pointSize > 0 && std::isfinite(pointSize) ? pointSize : 1);

@@ -138,6 +138,7 @@ TEST_F(CourierShareProcessTest, RefusalsAndFailuresHaveTheirOwnStatus)
         {"no display and no destination", {"photo.png"}, 1, 0},
         {"no files", {"--destination", "meme"}, 1, 0},
     };
+    const QRegularExpression linkLine(QStringLiteral("^daduzed://share/[0-9A-F-]{36}\\?to=meme\\n$"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(sharedFolder()).removeRecursively();
@@ -145,5 +146,20 @@ TEST_F(CourierShareProcessTest, RefusalsAndFailuresHaveTheirOwnStatus)
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.standardError.toStdString();
         EXPECT_EQ(stored().size(), c.storedItems);
         EXPECT_EQ(leftOver(), QStringList());
+        // Every stored item's link is printed on its own line, also when it could not be handed over.
+        if (c.storedItems > 0)
+            EXPECT_TRUE(linkLine.match(QString::fromUtf8(outcome.standardOutput)).hasMatch())
+                << outcome.standardOutput.toStdString();
+        else
+            EXPECT_EQ(outcome.standardOutput, QByteArray());
     }
+}
+
+TEST_F(CourierShareProcessTest, HelpTellsTheExitStatusesAndTheSettings)
+{
+    const Outcome outcome = share({QStringLiteral("--help")});
+    EXPECT_EQ(outcome.exitCode, 0);
+    const QString help = QString::fromUtf8(outcome.standardOutput);
+    for (const char* expected : {"Exit status", "0 ", "1 ", "2 ", "3 ", "DADUZED_GROUP_ROOT", "DADUZED_API_SERVER"})
+        EXPECT_TRUE(help.contains(QLatin1String(expected))) << expected << "\n" << help.toStdString();
 }

@@ -3,6 +3,7 @@
 #include "Courier/Fixtures/Media.h"
 #include "Courier/Share/ShareModel.h"
 #include "Courier/Share/ShareViewController.h"
+#include "Support/Kit/EmojiPixels.h"
 #include "Support/Kit/RunSync.h"
 #include "Support/Kit/TemporaryFolder.h"
 
@@ -258,4 +259,40 @@ TEST_F(ShareViewTest, TheButtonsChooseTheDestinationAndDoneFinishes)
     EXPECT_TRUE(waiting->context->completions.isEmpty());
     press(waiting->view(), waiting->item("messageViewAction"));
     EXPECT_EQ(waiting->context->completions.size(), 1);
+}
+
+TEST_F(ShareViewTest, ThePreviewHasThePicturesShapeWhileItLoadsAndAfter)
+{
+    auto sheet = open({"preview", pictureProvider, State::ready, {}, {}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->shows("sharePreviewFrame"); }));
+    // The 320 × 240 picture fits the preview area whole, and its rounded frame is the picture's own shape:
+    // both the placeholder and the picture fill exactly that frame.
+    QQuickItem* frame = sheet->item("sharePreviewFrame");
+    EXPECT_NEAR(frame->width() / frame->height(), 320.0 / 240.0, 0.01);
+    EXPECT_EQ(sheet->item("localImagePlaceholder")->size(), frame->size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->shows("localImageView"); }));
+    EXPECT_EQ(sheet->item("localImageView")->size(), frame->size());
+}
+
+TEST_F(ShareViewTest, TheButtonsEmojiComeInColour)
+{
+    auto sheet = open({"emoji", gifProvider, State::ready, {}, {}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->shows("share-send-chat"); }));
+    for (const char* button : {"share-make-meme", "share-send-chat"}) {
+        SCOPED_TRACE(button);
+        QObject* label = nullptr;
+        for (QQuickItem* candidate : sheet->item(button)->findChildren<QQuickItem*>()) {
+            if (candidate->inherits("QQuickText"))
+                label = candidate;
+        }
+        ASSERT_NE(label, nullptr);
+        const auto glyphs = TestKit::colourGlyphs(*label, [&] {
+            QTest::qWait(20);
+            return sheet->view()->grabWindow();
+        });
+        // The speech bubble is white and grey: it must draw, in more than the one grey of a text colour.
+        EXPECT_GT(glyphs.changed, 40) << "coloured " << glyphs.coloured;
+        if (QByteArray(button) == "share-make-meme")
+            EXPECT_GT(glyphs.coloured, 20);
+    }
 }

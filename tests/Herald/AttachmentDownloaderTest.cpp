@@ -96,8 +96,11 @@ TEST_F(AttachmentDownloaderTest, NamesTheFileByTheResponseAndAttachesWhatItHolds
     } cases[] = {
         {"/gif-as.jpg", servedMedia(200, "image/gif", gifBytes()), QStringLiteral("gif"), AttachmentMediaType::gif},
         {"/plain.JPEG", servedMedia(200, "text/plain", jpegBytes()), QStringLiteral("jpeg"), AttachmentMediaType::jpeg},
-        {"/sticker.webp", servedMedia(200, "application/octet-stream", webpBytes()), QStringLiteral("jpg"),
+        // The naming rule says "jpg" for an unknown MIME type, but the bytes are WebP: the name follows them.
+        {"/sticker.webp", servedMedia(200, "application/octet-stream", webpBytes()), QStringLiteral("webp"),
          AttachmentMediaType::webp},
+        {"/mislabelled.gif", servedMedia(200, "image/gif", pngBytes()), QStringLiteral("png"),
+         AttachmentMediaType::png},
         {"/typed", servedMedia(200, "IMAGE/PNG; charset=binary", pngBytes()), QStringLiteral("png"),
          AttachmentMediaType::png},
         {"/clip.mov", servedMedia(200, "video/mp4", mp4Bytes()), QStringLiteral("mp4"), AttachmentMediaType::mp4},

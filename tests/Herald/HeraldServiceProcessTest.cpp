@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,7 +25,8 @@ class HeraldServiceProcessTest : public ::testing::Test {
 protected:
     QString downloads() const { return root.filePath(QStringLiteral("downloads")); }
 
-    Outcome runService(const QByteArray& request, QStringList extraArguments = {})
+    // Runs in `root`, with the download folder given as it is (relative to `root` or absolute).
+    Outcome runService(const QByteArray& request, QStringList extraArguments = {}, const QString& downloadFolder = {})
     {
         const QString requestPath = root.filePath(QStringLiteral("request.json"));
         const QString outputPath = root.filePath(QStringLiteral("delivered.json"));
@@ -36,8 +38,10 @@ protected:
 
         QProcess process;
         process.setProgram(QStringLiteral(HERALD_SERVICE_PATH));
+        process.setWorkingDirectory(root.path());
         process.setArguments(QStringList{QStringLiteral("--allow-loopback-http"), QStringLiteral("--download-folder"),
-                                         downloads(), QStringLiteral("--output"), outputPath}
+                                         downloadFolder.isEmpty() ? downloads() : downloadFolder,
+                                         QStringLiteral("--output"), outputPath}
                              + extraArguments + QStringList{requestPath});
         process.start();
         EXPECT_TRUE(process.waitForFinished(30000));
@@ -75,19 +79,26 @@ TEST_F(HeraldServiceProcessTest, WritesTheDeliveredContentAndExitsZero)
     TestKit::LoopbackServer server;
     server.script("GET", "/meme.jpg", servedMedia(200, "image/gif", gifBytes()));
     server.script("GET", "/gone.gif", servedMedia(404, "text/plain", "missing"));
+    server.script("GET", "/mislabelled.png", servedMedia(200, "image/png", gifBytes()));
     const struct {
         const char* name;
         QJsonObject userInfo;
         std::optional<QString> type; // the attachment's, when one is made
         qsizetype requests;
+        QString downloadFolder;
     } cases[] = {
-        {"attached", attachmentAt(server.url("/meme.jpg")), QStringLiteral("gif"), 1},
-        {"not found", attachmentAt(server.url("/gone.gif")), std::nullopt, 2},
-        {"nothing named", QJsonObject{{QStringLiteral("aps"), QJsonObject{}}}, std::nullopt, 2},
+        {"attached", attachmentAt(server.url("/meme.jpg")), QStringLiteral("gif"), 1, {}},
+        {"not found", attachmentAt(server.url("/gone.gif")), std::nullopt, 2, {}},
+        {"nothing named", QJsonObject{{QStringLiteral("aps"), QJsonObject{}}}, std::nullopt, 2, {}},
+        // The bytes decide the type, and the name follows them.
+        {"served as PNG, a GIF", attachmentAt(server.url("/mislabelled.png")), QStringLiteral("gif"), 3, {}},
+        // The delivered content names its file absolutely, though the folder was given relative.
+        {"relative folder", attachmentAt(server.url("/meme.jpg")), QStringLiteral("gif"), 4,
+         QStringLiteral("./downloads")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome outcome = runService(requestFor(c.userInfo));
+        const Outcome outcome = runService(requestFor(c.userInfo), {}, c.downloadFolder);
         EXPECT_EQ(outcome.exitCode, 0) << outcome.standardError.constData();
         EXPECT_EQ(outcome.json.value(QStringLiteral("identifier")).toString(), QStringLiteral("N1"));
         EXPECT_EQ(outcome.json.value(QStringLiteral("title")).toString(), QStringLiteral("Fresh meme"));
@@ -106,7 +117,8 @@ TEST_F(HeraldServiceProcessTest, WritesTheDeliveredContentAndExitsZero)
         EXPECT_EQ(attachment.value(QStringLiteral("identifier")).toString(), QStringLiteral("meme"));
         EXPECT_EQ(attachment.value(QStringLiteral("type")).toString(), *c.type);
         const QString file = attachment.value(QStringLiteral("file")).toString();
-        EXPECT_TRUE(file.startsWith(downloads() + QLatin1Char('/')));
+        EXPECT_TRUE(QFileInfo(file).isAbsolute()) << file.toStdString();
+        EXPECT_TRUE(file.startsWith(downloads() + QLatin1Char('/'))) << file.toStdString();
         EXPECT_TRUE(file.endsWith(QStringLiteral(".gif")));
         QFile delivered(file);
         ASSERT_TRUE(delivered.open(QIODevice::ReadOnly));
@@ -132,4 +144,26 @@ TEST_F(HeraldServiceProcessTest, RefusesBadInputWithExitOne)
         EXPECT_TRUE(outcome.json.isEmpty()) << c.name;
         EXPECT_FALSE(outcome.standardError.isEmpty()) << c.name;
     }
+}
+
+TEST_F(HeraldServiceProcessTest, SaysWhyARefusedAddressIsNotFetched)
+{
+    // Not loopback, so never fetched: the notification goes out without it, and standard error says why.
+    const Outcome outcome = runService(requestFor(attachmentAt(QUrl(QStringLiteral("http://203.0.113.7/meme.gif")))));
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(outcome.json.value(QStringLiteral("attachments")).toArray().isEmpty());
+    EXPECT_TRUE(outcome.standardError.contains("http://203.0.113.7/meme.gif")) << outcome.standardError.constData();
+    EXPECT_TRUE(outcome.standardError.contains("https")) << outcome.standardError.constData();
+}
+
+TEST_F(HeraldServiceProcessTest, HelpDocumentsTheRequestFormat)
+{
+    QProcess process;
+    process.start(QStringLiteral(HERALD_SERVICE_PATH), {QStringLiteral("--help")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QByteArray help = process.readAllStandardOutput();
+    for (const char* key : {"\"identifier\"", "\"title\"", "\"subtitle\"", "\"body\"", "\"userInfo\"", "\"att\"",
+                            "\"custom\"", "\"attachments\"", "Exit status"})
+        EXPECT_TRUE(help.contains(key)) << key << "\n" << help.constData();
 }

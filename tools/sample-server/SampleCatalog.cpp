@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <QUrl>
 #include <algorithm>
+#include <mutex>
 
 namespace SampleServer {
 
@@ -47,9 +48,20 @@ QJsonObject rendition(const QString& url, QSize size)
 
 } // namespace
 
+struct SampleCatalog::Drawn {
+    std::once_flag once;
+    MediaFile file;
+};
+
+struct SampleCatalog::Drawings {
+    std::mutex mutex;
+    QHash<QString, std::shared_ptr<Drawn>> byName;
+};
+
 SampleCatalog SampleCatalog::make(const QString& scratchFolder)
 {
     SampleCatalog catalog;
+    catalog.m_drawings = std::make_shared<Drawings>();
     const struct {
         Scene scene;
         const char* slug;
@@ -71,11 +83,16 @@ SampleCatalog SampleCatalog::make(const QString& scratchFolder)
     };
     qint64 id = 101;
     for (const auto& meme : memes) {
-        const QImage picture = drawScene(meme.scene, meme.size);
-        catalog.m_media.insert(QStringLiteral("%1.jpg").arg(meme.slug), {jpeg(picture), "image/jpeg"});
-        catalog.m_media.insert(QStringLiteral("%1-thumb.jpg").arg(meme.slug),
-                               {jpeg(picture.scaled(240, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation)),
-                                "image/jpeg"});
+        const Scene scene = meme.scene;
+        const QSize size = meme.size;
+        catalog.m_recipes.insert(QStringLiteral("%1.jpg").arg(meme.slug), [scene, size] {
+            return MediaFile{jpeg(drawScene(scene, size)), "image/jpeg"};
+        });
+        catalog.m_recipes.insert(QStringLiteral("%1-thumb.jpg").arg(meme.slug), [scene, size] {
+            const QImage picture = drawScene(scene, size);
+            return MediaFile{jpeg(picture.scaled(240, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation)),
+                             "image/jpeg"};
+        });
         SampleMeme sample{id++, QString::fromLatin1(meme.slug), QString::fromUtf8(meme.title), meme.size, {}};
         if (meme.scene == Scene::doors)
             sample.textBoxes = {box(0.08, 0.05, 0.38, 0.2, QStringLiteral("LEFT DOOR")),
@@ -97,23 +114,41 @@ SampleCatalog SampleCatalog::make(const QString& scratchFolder)
     };
     QDir().mkpath(scratchFolder);
     for (const auto& loop : gifs) {
-        const QList<QImage> frames = drawLoop(loop.loop, loop.size, 12);
         const QString slug = QString::fromLatin1(loop.slug);
-        catalog.m_media.insert(slug + ".gif", {gif(frames, QDir(scratchFolder).filePath(slug + ".gif")), "image/gif"});
-        QList<QImage> small;
-        for (const QImage& frame : frames)
-            small.append(frame.scaledToWidth(200, Qt::SmoothTransformation));
-        catalog.m_media.insert(slug + "-small.gif",
-                               {gif(small, QDir(scratchFolder).filePath(slug + "-small.gif")), "image/gif"});
+        const Loop kind = loop.loop;
+        const QSize size = loop.size;
+        const QString file = QDir(scratchFolder).filePath(slug + ".gif");
+        const QString smallFile = QDir(scratchFolder).filePath(slug + "-small.gif");
+        catalog.m_recipes.insert(slug + ".gif", [kind, size, file] {
+            return MediaFile{gif(drawLoop(kind, size, 12), file), "image/gif"};
+        });
+        catalog.m_recipes.insert(slug + "-small.gif", [kind, size, smallFile] {
+            QList<QImage> small;
+            for (const QImage& frame : drawLoop(kind, size, 12))
+                small.append(frame.scaledToWidth(200, Qt::SmoothTransformation));
+            return MediaFile{gif(small, smallFile), "image/gif"};
+        });
         catalog.m_gifs.append({QStringLiteral("sample-") + slug, slug, QString::fromUtf8(loop.title), loop.size});
     }
     return catalog;
 }
 
-const MediaFile* SampleCatalog::media(const QString& name) const
+std::optional<MediaFile> SampleCatalog::media(const QString& name) const
 {
-    const auto found = m_media.constFind(name);
-    return found == m_media.constEnd() ? nullptr : &found.value();
+    const auto recipe = m_recipes.constFind(name);
+    if (recipe == m_recipes.constEnd())
+        return std::nullopt;
+    std::shared_ptr<Drawn> drawn;
+    {
+        const std::lock_guard lock(m_drawings->mutex);
+        std::shared_ptr<Drawn>& slot = m_drawings->byName[name];
+        if (!slot)
+            slot = std::make_shared<Drawn>();
+        drawn = slot;
+    }
+    // Different pictures draw at the same time; one picture draws once.
+    std::call_once(drawn->once, [&] { drawn->file = (*recipe)(); });
+    return drawn->file;
 }
 
 QJsonArray SampleCatalog::templateRecords(const QList<SampleMeme>& memes, const QString& origin) const

@@ -7,6 +7,9 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace SampleServer {
 
@@ -32,18 +35,20 @@ struct SampleGIF {
     QSize size;
 };
 
-// The demo's catalogue: library memes and GIF-service GIFs, with their pictures drawn and encoded once at
-// start-up. Read-only afterwards, so the server's threads share it freely.
+// The demo's catalogue: library memes and GIF-service GIFs. A picture is drawn and encoded when it is first
+// asked for, then kept, so the server listens at once. Safe to share between the server's threads: copies share
+// the drawn pictures.
 class SampleCatalog {
 public:
-    // Draws and encodes every picture; `scratchFolder` takes the GIF encoder's files.
+    // Lists everything, draws nothing yet; `scratchFolder` takes the GIF encoder's files.
     static SampleCatalog make(const QString& scratchFolder);
 
     const QList<SampleMeme>& memes() const { return m_memes; }
     const QList<SampleGIF>& gifs() const { return m_gifs; }
-    // By the file name after /media/.
-    const MediaFile* media(const QString& name) const;
-    QStringList mediaNames() const { return m_media.keys(); }
+    // By the file name after /media/: drawn on the first call for that name (one drawing, however many
+    // threads ask at once), the same bytes afterwards. None for an unknown name.
+    std::optional<MediaFile> media(const QString& name) const;
+    QStringList mediaNames() const { return m_recipes.keys(); }
 
     // The app server's template records of `memes`, with picture URLs under `origin` ("http://127.0.0.1:N").
     QJsonArray templateRecords(const QList<SampleMeme>& memes, const QString& origin) const;
@@ -54,9 +59,13 @@ public:
     QJsonObject gifPage(const QList<SampleGIF>& gifs, int offset, int limit, const QString& origin) const;
 
 private:
+    struct Drawn;
+    struct Drawings;
+
     QList<SampleMeme> m_memes;
     QList<SampleGIF> m_gifs;
-    QHash<QString, MediaFile> m_media;
+    QHash<QString, std::function<MediaFile()>> m_recipes;
+    std::shared_ptr<Drawings> m_drawings;
 };
 
 } // namespace SampleServer

@@ -59,7 +59,7 @@ void installRoutes(httplib::Server& server, const SampleCatalog& catalog, std::f
     });
 
     server.Get(R"(/media/([A-Za-z0-9._-]+))", [&catalog](const httplib::Request& request, httplib::Response& response) {
-        const MediaFile* file = catalog.media(QString::fromStdString(request.matches[1].str()));
+        const std::optional<MediaFile> file = catalog.media(QString::fromStdString(request.matches[1].str()));
         if (!file) {
             response.status = 404;
             return;

@@ -5,6 +5,7 @@
 #include "DesignSystem/Quick/SpringValue.h"
 
 #include <QTest>
+#include <algorithm>
 
 using namespace DesignSystem;
 
@@ -213,6 +214,57 @@ Item {
     // Exactly fits: 40 + 8 + 40 + 8 + 4.
     child("c")->setImplicitWidth(4);
     ASSERT_TRUE(waitUntil([&] { return flow->implicitHeight() == 20; }));
+}
+
+TEST_F(ComponentsTest, FlowLayoutBreaksRowsAgainstItsWidthSpacingIncluded)
+{
+    // Children made by a Repeater (which is itself a child without size), 100 wide with spacing 8: a row takes
+    // another child only while the child and the spacing before it still fit.
+    const struct {
+        const char* name;
+        QList<int> widths;
+        QList<QPointF> positions;
+    } cases[] = {
+        {"three of 40", {40, 40, 40}, {{0, 0}, {48, 0}, {0, 18}}},
+        {"exactly the width", {40, 52}, {{0, 0}, {48, 0}}},
+        {"one point over", {40, 53}, {{0, 0}, {0, 18}}},
+        {"too wide alone", {150, 20}, {{0, 0}, {0, 18}}},
+        {"tags", {30, 30, 24, 10}, {{0, 0}, {38, 0}, {76, 0}, {0, 18}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList widths;
+        for (int width : c.widths)
+            widths.append(QString::number(width));
+        show(QStringLiteral(R"(
+import QtQuick
+import DesignSystem
+Item {
+    DSFlowLayout {
+        objectName: "flow"; width: 100; spacing: 8
+        Repeater { model: [%1]; Rectangle { objectName: "tag" + index; implicitWidth: modelData; implicitHeight: 10 } }
+    }
+})")
+                 .arg(widths.join(u','))
+                 .toUtf8());
+        QQuickItem* flow = child("flow");
+        ASSERT_TRUE(flow);
+        ASSERT_TRUE(waitUntil([&] { return flow->implicitHeight() > 0; }));
+        for (int index = 0; index < c.positions.size(); ++index) {
+            const QList<QQuickItem*> laid = flow->childItems();
+            const auto found = std::find_if(laid.cbegin(), laid.cend(), [&](QQuickItem* item) {
+                return item->objectName() == QStringLiteral("tag%1").arg(index);
+            });
+            ASSERT_NE(found, laid.cend()) << index;
+            QQuickItem* tag = *found;
+            EXPECT_EQ(tag->position(), c.positions[index]) << index;
+            // Nothing passes the right edge but a child wider than the layout on a row of its own.
+            if (tag->width() <= flow->width())
+                EXPECT_LE(tag->x() + tag->width(), flow->width()) << index;
+        }
+        EXPECT_EQ(flow->implicitHeight(), c.positions.constLast().y() + 10);
+        destroyRoot();
+    }
 }
 
 TEST_F(ComponentsTest, ScrollFadesShowOnlyWhileContentRunsUnderTheBars)

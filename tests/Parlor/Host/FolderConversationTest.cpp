@@ -3,6 +3,7 @@
 #include "Support/Kit/TemporaryFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
@@ -111,3 +112,20 @@ TEST(FolderConversation, AnAlternateNameNeverLeavesTheFolder)
 }
 
 } // namespace
+
+TEST(FolderConversation, EveryAttachmentGetsTheSamePermissions)
+{
+    TestKit::TemporaryFolder sources;
+    TestKit::TemporaryFolder conversationFolder;
+    FolderConversation conversation(conversationFolder.path(), {});
+    // The renderer's writers leave different permissions behind (a private GIF, a readable MP4).
+    const QString gif = writeFile(sources, "meme.gif", "gif");
+    const QString video = writeFile(sources, "meme.mp4", "mp4");
+    QFile::setPermissions(gif, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(video, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                     | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther);
+    for (const QString& source : {gif, video}) {
+        const QString copy = conversation.copyIn(source, QFileInfo(source).fileName());
+        EXPECT_EQ(QFile::permissions(copy), FolderConversation::attachmentPermissions) << copy.toStdString();
+    }
+}

@@ -1,10 +1,12 @@
 #include "ViewFixture.h"
 
+#include "Support/Kit/EmojiPixels.h"
 #include "Support/Kit/RunSync.h"
 
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -69,6 +71,47 @@ TEST_F(CaptionScreen, ASwatchTapPassesItsExactColour)
         EXPECT_EQ(composer->styles()[1].fill, Domain::TextStyle::classic().fill);
     }
     screenshot("captions-swatch");
+}
+
+TEST_F(CaptionScreen, AWheelOverTheColourStripScrollsTheStripNotTheScreen)
+{
+    open(2);
+    QQuickItem* strip = item(QStringLiteral("messages-swatches"));
+    QQuickItem* screen = item(QStringLiteral("messages-caption-screen"));
+    ASSERT_TRUE(strip && screen);
+    const double screenTop = screen->property("contentY").toDouble();
+    const QPointF centre = strip->mapToScene(QPointF(strip->width() / 2, strip->height() / 2));
+    QWheelEvent wheel(centre, window->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window.get(), &wheel);
+    settle();
+    EXPECT_GT(strip->property("contentX").toDouble(), 0);
+    EXPECT_EQ(screen->property("contentY").toDouble(), screenTop);
+}
+
+TEST_F(CaptionScreen, EmojiOnTheButtonAndInTheFieldsComeInColour)
+{
+    open(2);
+    QQuickItem* field = item(QStringLiteral("messages-caption-0"));
+    composer->setCaption(0, QStringLiteral("\U0001F525 HOT"));
+    settle();
+    QList<QObject*> texts{field};
+    for (QQuickItem* candidate : item(QStringLiteral("messages-send"))->findChildren<QQuickItem*>()) {
+        if (candidate->inherits("QQuickText"))
+            texts.append(candidate);
+    }
+    ASSERT_EQ(texts.size(), 2);
+    for (const auto scheme : {DesignSystem::DisplaySettings::Light, DesignSystem::DisplaySettings::Dark}) {
+        settings.setColorScheme(scheme);
+        for (QObject* text : texts) {
+            SCOPED_TRACE(text->property("text").toString().toStdString());
+            const auto glyphs = TestKit::colourGlyphs(*text, [this] {
+                settle();
+                return window->grabWindow();
+            });
+            EXPECT_GT(glyphs.coloured, 20) << "changed " << glyphs.changed;
+        }
+    }
 }
 
 TEST_F(CaptionScreen, ThePanelEditsTheSelectedLine)
@@ -185,7 +228,18 @@ TEST_F(CaptionScreenLines, CapitalsFollowTheLinesStyle)
         composer->back();
         settle();
         openCaptionScreen();
-        EXPECT_EQ(item(QStringLiteral("messages-caption-0"))->property("inputMethodHints").toInt(), c.hints);
+        QQuickItem* field = item(QStringLiteral("messages-caption-0"));
+        EXPECT_EQ(field->property("inputMethodHints").toInt(), c.hints);
+
+        // Typed in the middle of the line: capitals as typed (or not), the cursor stays after the new letter.
+        field->forceActiveFocus();
+        typeText(QStringLiteral("ab"));
+        QTest::keyClick(window.get(), Qt::Key_Left);
+        typeText(QStringLiteral("c"));
+        const QString expected = c.allCaps ? QStringLiteral("ACB") : QStringLiteral("acb");
+        EXPECT_EQ(field->property("text").toString(), expected);
+        EXPECT_EQ(composer->captions().value(0), expected);
+        EXPECT_EQ(field->property("cursorPosition").toInt(), 2);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ViewFixture.h"
 
+#include "DesignSystem/Colors/Palette.h"
 #include "DesignSystem/DesignSystemModule.h"
 #include "Parlor/Controller/MessagesViewController.h"
 #include "Parlor/Quick/ParlorViews.h"
@@ -146,8 +147,16 @@ void ViewFixture::screenshot(const QString& name)
 {
     const QString folder = QDir::currentPath() + QStringLiteral("/artifacts");
     QDir().mkpath(folder);
-    QTest::qWait(30);
-    EXPECT_TRUE(window->grabWindow().save(folder + QStringLiteral("/parlor-%1.png").arg(name))) << name.toStdString();
+    const auto previous = settings.colorScheme();
+    for (const auto scheme : {DesignSystem::DisplaySettings::Light, DesignSystem::DisplaySettings::Dark}) {
+        settings.setColorScheme(scheme);
+        window->setColor(DesignSystem::Palette::background().resolve(scheme == DesignSystem::DisplaySettings::Dark));
+        QTest::qWait(30);
+        const QString suffix = scheme == DesignSystem::DisplaySettings::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+        EXPECT_TRUE(window->grabWindow().save(folder + QStringLiteral("/parlor-%1-%2.png").arg(name, suffix)))
+            << name.toStdString();
+    }
+    settings.setColorScheme(previous);
 }
 
 int ViewFixture::loads() const

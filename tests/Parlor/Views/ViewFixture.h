@@ -55,7 +55,7 @@ protected:
     static bool waitUntil(const std::function<bool()>& done);
     // Opens the caption screen for the first template of a loaded grid.
     void openCaptionScreen();
-    // Saves the window as <build>/artifacts/parlor-<name>.png.
+    // Saves the window as <build>/artifacts/parlor-<name>-light.png and -dark.png.
     void screenshot(const QString& name);
 
     // First pages asked for (further pages, which cells coming on screen ask for, are not counted).

@@ -1,0 +1,30 @@
+#include "Platform/EmojiFont.h"
+
+#include <QFontDatabase>
+#include <mutex>
+
+static void initEmojiFontResource()
+{
+    // The resource lives in a static library: referencing its initialiser keeps it linked in.
+    Q_INIT_RESOURCE(EmojiFont);
+}
+
+namespace Platform::EmojiFont {
+
+bool install()
+{
+    static std::once_flag once;
+    static bool installed = false;
+    std::call_once(once, [] {
+        initEmojiFontResource();
+        installed = QFontDatabase::addApplicationFont(QStringLiteral(":/Platform/Fonts/NotoColorEmoji.ttf")) >= 0;
+    });
+    return installed;
+}
+
+QString family()
+{
+    return QStringLiteral("Noto Color Emoji");
+}
+
+} // namespace Platform::EmojiFont
