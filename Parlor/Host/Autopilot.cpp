@@ -1,5 +1,7 @@
 #include "Parlor/Host/Autopilot.h"
 
+#include "DesignSystem/DesignSystemModule.h"
+#include "DesignSystem/Quick/DisplaySettings.h"
 #include "Parlor/Host/MessagesHost.h"
 #include "Presentation/Creation/MessagesComposerViewModel.h"
 #include "Support/Async/Clock.h"
@@ -145,14 +147,24 @@ void Autopilot::type(QQuickItem* field, const QString& text)
 
 void Autopilot::screenshot(const QString& name)
 {
-    if (!m_script.screenshots)
+    if (!m_script.screenshots || !m_host.window())
         return;
     QDir().mkpath(*m_script.screenshots);
-    const QString path = QDir(*m_script.screenshots).filePath(name + QStringLiteral(".png"));
-    if (m_host.window() && m_host.window()->grabWindow().save(path)) {
-        m_shots.append(path);
-        say(QStringLiteral("screenshot %1").arg(path));
+    // Each screen in the light and the dark appearance.
+    DesignSystem::DisplaySettings* display = DesignSystem::settings(m_host.engine());
+    const auto previous = display->colorScheme();
+    for (const auto scheme : {DesignSystem::DisplaySettings::Light, DesignSystem::DisplaySettings::Dark}) {
+        display->setColorScheme(scheme);
+        QTest::qWait(50);
+        const QString suffix = scheme == DesignSystem::DisplaySettings::Dark ? QStringLiteral("-dark.png")
+                                                                             : QStringLiteral("-light.png");
+        const QString path = QDir(*m_script.screenshots).filePath(name + suffix);
+        if (m_host.window()->grabWindow().save(path)) {
+            m_shots.append(path);
+            say(QStringLiteral("screenshot %1").arg(path));
+        }
     }
+    display->setColorScheme(previous);
 }
 
 QQuickItem* Autopilot::templateCell(int index)

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
+import QtQuick.Layouts
 import DesignSystem
 import Parlor
 
@@ -122,19 +122,137 @@ Flickable {
             }
             onClicked: {
                 const current = swatches.selected
-                if (current)
-                    colorDialog.selectedColor = Qt.rgba(current.red, current.green, current.blue, current.alpha)
-                colorDialog.open()
+                colorDialog.openWith(current ? Qt.rgba(current.red, current.green, current.blue, 1)
+                                             : Qt.rgba(1, 1, 1, 1))
             }
         }
     }
 
-    ColorDialog {
+    // Any other colour: hue, saturation and brightness, no opacity (a picked colour is always opaque). Our own
+    // small dialog, laid out to fit the extension's pane, over the window's overlay.
+    Popup {
         id: colorDialog
         objectName: "messages-color-dialog"
-        title: qsTranslate("Daduzed", "Any colour")
-        // No opacity control: a picked colour is always opaque.
-        onAccepted: swatches.pick(selectedColor)
+
+        property real hue: 0
+        property real saturation: 0
+        property real brightness: 1
+        readonly property color chosen: Qt.hsva(hue, saturation, brightness, 1)
+
+        function openWith(color) {
+            hue = Math.max(0, color.hsvHue)
+            saturation = color.hsvSaturation
+            brightness = color.hsvValue
+            open()
+        }
+
+        // Centred in the window, and kept 12 points inside its edges whatever the window's size.
+        parent: Overlay.overlay
+        margins: 12
+        width: Math.min(parent ? parent.width - 24 : 320, 340)
+        x: Math.round(((parent ? parent.width : width) - width) / 2)
+        y: Math.round(((parent ? parent.height : height) - height) / 2)
+        modal: true
+        focus: true
+        padding: 16
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        Accessible.name: qsTranslate("Daduzed", "Any colour")
+
+        background: Rectangle {
+            radius: 14
+            color: DSPalette.surface
+            border.width: 1
+            border.color: DSPalette.separator
+        }
+
+        contentItem: ColumnLayout {
+            spacing: 8
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTranslate("Daduzed", "Any colour")
+                    textFormat: Text.PlainText
+                    font: DSTypography.headline
+                    color: DSPalette.textPrimary
+                }
+                Rectangle {
+                    objectName: "messages-color-preview"
+                    implicitWidth: 30
+                    implicitHeight: 30
+                    radius: 15
+                    color: colorDialog.chosen
+                    border.width: 1
+                    border.color: DSPalette.separator
+                }
+            }
+
+            Repeater {
+                model: [
+                    { key: "hue", title: qsTranslate("Daduzed", "Hue") },
+                    { key: "saturation", title: qsTranslate("Daduzed", "Saturation") },
+                    { key: "brightness", title: qsTranslate("Daduzed", "Brightness") }
+                ]
+                delegate: RowLayout {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Label {
+                        Layout.preferredWidth: 84
+                        text: modelData.title
+                        textFormat: Text.PlainText
+                        font: DSTypography.callout
+                        color: DSPalette.textSecondary
+                    }
+                    Slider {
+                        objectName: "messages-color-" + modelData.key
+                        Layout.fillWidth: true
+                        from: 0
+                        to: 1
+                        value: colorDialog[modelData.key]
+                        Accessible.name: modelData.title
+                        onMoved: colorDialog[modelData.key] = value
+                    }
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                Repeater {
+                    model: [
+                        { name: "messages-color-cancel", title: qsTranslate("Daduzed", "Cancel"), choose: false },
+                        { name: "messages-color-choose", title: qsTranslate("Daduzed", "Choose"), choose: true }
+                    ]
+                    delegate: Button {
+                        id: dialogButton
+                        required property var modelData
+                        objectName: modelData.name
+                        text: modelData.title
+                        flat: true
+                        font: modelData.choose ? DSTypography.headline : DSTypography.body
+                        contentItem: Text {
+                            text: dialogButton.text
+                            font: dialogButton.font
+                            color: DSPalette.accent
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        background: Item { implicitHeight: DSMetrics.minimumTapTarget }
+                        onClicked: {
+                            if (modelData.choose)
+                                swatches.pick(colorDialog.chosen)
+                            colorDialog.close()
+                        }
+                    }
+                }
+            }
+        }
     }
 
     // A colour from the picker: its sRGB components, alpha 1.

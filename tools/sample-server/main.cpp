@@ -5,6 +5,7 @@
 // Listens on 127.0.0.1 only (a free port unless --port is given), prints "listening on http://127.0.0.1:<port>"
 // and, with --port-file, writes the port number there once it accepts connections. Stops on SIGINT or SIGTERM.
 
+#include "Platform/Paths.h"
 #include "tools/sample-server/SampleCatalog.h"
 #include "tools/sample-server/SampleRoutes.h"
 
@@ -21,6 +22,7 @@
 
 int main(int argc, char** argv)
 {
+    Platform::Paths::provideRuntimeFolder();
     // Drawing needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -10,6 +10,7 @@
 #include "tools/sample-server/SampleCatalog.h"
 #include "tools/sample-server/SampleRoutes.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <thread>
@@ -100,3 +101,28 @@ TEST_F(SampleServerTest, ServesPicturesTheEditorCanPrepare)
 }
 
 } // namespace
+
+TEST(SampleCatalog, DrawsEachPictureOnceWhenFirstAskedFor)
+{
+    const TestKit::TemporaryFolder scratch;
+    const SampleServer::SampleCatalog catalog = SampleServer::SampleCatalog::make(scratch.path());
+    EXPECT_EQ(catalog.media(QStringLiteral("no-such.jpg")), std::nullopt);
+    EXPECT_TRUE(QDir(scratch.path()).entryList(QDir::Files).isEmpty()); // nothing drawn yet
+
+    // Threads asking at once for one GIF all get the one drawing.
+    std::vector<std::optional<SampleServer::MediaFile>> answers(4);
+    std::vector<std::thread> askers;
+    for (auto& answer : answers)
+        askers.emplace_back([&catalog, &answer] { answer = catalog.media(QStringLiteral("bouncing-ball.gif")); });
+    for (auto& asker : askers)
+        asker.join();
+    ASSERT_TRUE(answers[0]);
+    EXPECT_TRUE(answers[0]->bytes.startsWith("GIF8"));
+    for (const auto& answer : answers) {
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->bytes.isSharedWith(answers[0]->bytes));
+    }
+    // A copy of the catalogue shares what was drawn.
+    const SampleServer::SampleCatalog copy = catalog;
+    EXPECT_TRUE(copy.media(QStringLiteral("bouncing-ball.gif"))->bytes.isSharedWith(answers[0]->bytes));
+}

@@ -114,6 +114,44 @@ TEST_F(CaptionScreen, EmojiOnTheButtonAndInTheFieldsComeInColour)
     }
 }
 
+TEST_F(CaptionScreen, TheColourDialogFitsTheWindowAndPicksAnOpaqueColour)
+{
+    open(2, QSize(390, 640));
+    // The picker ends the strip: scroll there first.
+    QQuickItem* strip = item(QStringLiteral("messages-swatches"));
+    strip->setProperty("contentX", strip->property("contentWidth").toDouble() - strip->width());
+    settle();
+    click(item(QStringLiteral("messages-color-picker")));
+    QQuickItem* choose = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        choose = item(QStringLiteral("messages-color-choose"));
+        return choose && choose->isVisible() && choose->opacity() == 1;
+    }));
+    settle();
+    for (const char* name : {"messages-color-preview", "messages-color-hue", "messages-color-saturation",
+                             "messages-color-brightness", "messages-color-cancel", "messages-color-choose"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* part = item(QString::fromLatin1(name));
+        ASSERT_TRUE(part);
+        const QRectF area = part->mapRectToScene(QRectF(0, 0, part->width(), part->height()));
+        EXPECT_GE(area.top(), 0);
+        EXPECT_LE(area.bottom(), window->height());
+    }
+    screenshot("captions-colour-dialog");
+
+    // From white: full saturation at hue 0 is red, always opaque.
+    QQuickItem* saturation = item(QStringLiteral("messages-color-saturation"));
+    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier,
+                      saturation->mapToScene(QPointF(saturation->width() - 1, saturation->height() / 2)).toPoint());
+    click(choose);
+    settle();
+    const Domain::RGBAColor fill = composer->styles()[0].fill;
+    EXPECT_GT(fill.red, 0.9);
+    EXPECT_LT(fill.green, 0.15);
+    EXPECT_LT(fill.blue, 0.15);
+    EXPECT_EQ(fill.alpha, 1);
+}
+
 TEST_F(CaptionScreen, ThePanelEditsTheSelectedLine)
 {
     open(2);
