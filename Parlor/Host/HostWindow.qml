@@ -18,6 +18,14 @@ ApplicationWindow {
     visible: true
     title: qsTranslate("Daduzed", "Messages")
     color: DSPalette.background
+    // The stand-in's own controls follow the appearance too.
+    palette.window: DSPalette.surface
+    palette.windowText: DSPalette.textPrimary
+    palette.base: DSPalette.surface
+    palette.text: DSPalette.textPrimary
+    palette.button: DSPalette.surface
+    palette.buttonText: DSPalette.textPrimary
+    palette.mid: DSPalette.separator
 
     header: ToolBar {
         objectName: "host-toolbar"

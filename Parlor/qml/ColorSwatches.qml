@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import DesignSystem
 import Parlor
 
@@ -147,7 +148,7 @@ Flickable {
         }
 
         // Centred in the window, and kept 12 points inside its edges whatever the window's size.
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         margins: 12
         width: Math.min(parent ? parent.width - 24 : 320, 340)
         x: Math.round(((parent ? parent.width : width) - width) / 2)
@@ -156,7 +157,6 @@ Flickable {
         focus: true
         padding: 16
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        Accessible.name: qsTranslate("Daduzed", "Any colour")
 
         background: Rectangle {
             radius: 14
@@ -167,6 +167,8 @@ Flickable {
 
         contentItem: ColumnLayout {
             spacing: 8
+            Accessible.role: Accessible.Dialog
+            Accessible.name: qsTranslate("Daduzed", "Any colour")
 
             RowLayout {
                 Layout.fillWidth: true

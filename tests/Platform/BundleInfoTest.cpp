@@ -64,3 +64,30 @@ TEST(BundleInfo, TheBuildWritesTheVersion)
     ASSERT_TRUE(version);
     EXPECT_FALSE(version->isEmpty());
 }
+
+TEST(BundleInfo, NamesTheMissingOrUnusableDeploymentSettings)
+{
+    const struct {
+        const char* name;
+        const char* json;
+        QStringList mentioned;
+    } cases[] = {
+        {"complete",
+         R"({"DaduzedAPIServer": "https://api.example", "DaduzedGIFServiceHost": "gifs.example", "GiphyAPIKey": "k"})",
+         {}},
+        {"nothing", "{}", {"DADUZED_API_SERVER", "DADUZED_GIF_SERVICE_HOST", "DADUZED_GIF_SERVICE_KEY"}},
+        {"plain http to another host",
+         R"({"DaduzedAPIServer": "http://api.example", "DaduzedGIFServiceHost": "gifs.example", "GiphyAPIKey": "k"})",
+         {"DADUZED_API_SERVER (\"http://api.example\") is not an https address"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList problems = BundleInfo::fromJson(c.json).deploymentProblems();
+        ASSERT_EQ(problems.size(), c.mentioned.size()) << problems.join(u'\n').toStdString();
+        for (qsizetype i = 0; i < problems.size(); ++i)
+            EXPECT_TRUE(problems[i].startsWith(c.mentioned[i])) << problems[i].toStdString();
+    }
+    for (const char* variable : {"DADUZED_API_SERVER", "DADUZED_GIF_SERVICE_HOST", "DADUZED_GIF_SERVICE_KEY",
+                                 "DADUZED_SHARE_HOSTS", "DADUZED_SHORT_VERSION", "DADUZED_BUNDLE_VERSION"})
+        EXPECT_TRUE(BundleInfo::settingsHelp().contains(QLatin1String(variable))) << variable;
+}
