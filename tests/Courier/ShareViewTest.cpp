@@ -3,6 +3,8 @@
 #include "Courier/Fixtures/Media.h"
 #include "Courier/Share/ShareModel.h"
 #include "Courier/Share/ShareViewController.h"
+#include "DesignSystem/DesignSystemModule.h"
+#include "DesignSystem/Quick/DisplaySettings.h"
 #include "Support/Kit/EmojiPixels.h"
 #include "Support/Kit/RunSync.h"
 #include "Support/Kit/TemporaryFolder.h"
@@ -141,7 +143,17 @@ protected:
     {
         const QString folder = QStringLiteral(COURIER_SCREENSHOTS);
         QDir().mkpath(folder);
-        EXPECT_TRUE(view->grabWindow().save(folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".png")));
+        // Light and dark, as the engine's display settings say.
+        DesignSystem::DisplaySettings* display = DesignSystem::settings(*view->engine());
+        const auto previous = display->colorScheme();
+        for (const auto scheme : {DesignSystem::DisplaySettings::Light, DesignSystem::DisplaySettings::Dark}) {
+            display->setColorScheme(scheme);
+            QTest::qWait(30);
+            const QString suffix =
+                scheme == DesignSystem::DisplaySettings::Dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
+            EXPECT_TRUE(view->grabWindow().save(folder + u'/' + QString::fromLatin1(name) + suffix));
+        }
+        display->setColorScheme(previous);
     }
 
     std::shared_ptr<QStringList> log = std::make_shared<QStringList>();
