@@ -57,7 +57,7 @@ std::optional<Options> parseArguments(const QGuiApplication& app)
                        "shared folder and opens the app's link to it. The link is also printed on its own line on "
                        "standard output, whether or not it could be opened.\n\n")
         + Platform::Paths::settingsHelp()
-        + QStringLiteral("It talks to no server: the deployment settings (DADUZED_API_SERVER and the others) are "
+        + QStringLiteral("\nIt talks to no server: the deployment settings (DADUZED_API_SERVER and the others) are "
                          "parlor-host's.\n\n"
                          "Exit status:\n"
                          "  0  the link was handed over\n"
