@@ -2,6 +2,8 @@
 
 #include "Support/Async/Completion.h"
 #include "Support/Async/Task.h"
+#include "Support/Errors.h"
+#include "Support/Kit/Leftovers.h"
 
 namespace TestKit {
 
@@ -13,6 +15,8 @@ public:
     Support::Task<T> wait() const
     {
         auto completion = m_completion;
+        if (!completion.isDone())
+            rememberLeftover([completion]() mutable { completion.fail(Support::CancellationError()); });
         co_return co_await completion;
     }
 

@@ -3,12 +3,44 @@
 #include "Support/Kit/RunSync.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace TestKit {
 
 using namespace Support;
 
-TestClock::TestClock(Date start) : m_start(start) {}
+namespace {
+
+std::unordered_set<TestClock*>& liveClocks()
+{
+    static std::unordered_set<TestClock*> clocks;
+    return clocks;
+}
+
+} // namespace
+
+TestClock::TestClock(Date start) : m_start(start)
+{
+    liveClocks().insert(this);
+}
+
+TestClock::~TestClock()
+{
+    liveClocks().erase(this);
+}
+
+bool TestClock::cancelAllSleeps()
+{
+    std::vector<Completion<void>> wakes;
+    for (TestClock* clock : liveClocks()) {
+        for (const Sleeper& sleeper : clock->m_sleepers)
+            wakes.push_back(sleeper.wake);
+        clock->m_sleepers.clear();
+    }
+    for (Completion<void>& wake : wakes)
+        wake.fail(CancellationError());
+    return !wakes.empty();
+}
 
 Date TestClock::now() const
 {

@@ -13,6 +13,9 @@ namespace TestKit {
 class TestClock final : public Support::Clock, public Support::Sleeper {
 public:
     explicit TestClock(Support::Date start = Support::Date{700000000.0});
+    ~TestClock() override;
+    TestClock(const TestClock&) = delete;
+    TestClock& operator=(const TestClock&) = delete;
 
     Support::Date now() const override;
     Support::Duration uptime() const override { return m_elapsed; }
@@ -22,6 +25,9 @@ public:
     // Jumps the wall clock only (the user changed the time); monotonic time stays.
     void setNow(Support::Date now);
     std::size_t sleeperCount() const;
+
+    // Ends every sleep still pending on any clock with cancellation (see Leftovers.h); true when there was one.
+    static bool cancelAllSleeps();
 
 private:
     struct Sleeper {

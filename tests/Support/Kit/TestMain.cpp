@@ -1,5 +1,16 @@
+#include "Support/Kit/Leftovers.h"
+
 #include <QGuiApplication>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Work a test left waiting ends once the test is over, so no test's leftovers outlive it.
+class EndLeftoverWork final : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { TestKit::endLeftoverWork(); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -10,5 +21,6 @@ int main(int argc, char** argv)
         qputenv("QT_QUICK_BACKEND", "software");
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EndLeftoverWork);
     return RUN_ALL_TESTS();
 }
