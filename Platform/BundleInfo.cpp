@@ -35,6 +35,7 @@ QString BundleInfo::environmentVariable(const QString& key)
         {apiServerKey, QStringLiteral("DADUZED_API_SERVER")},
         {shareHostsKey, QStringLiteral("DADUZED_SHARE_HOSTS")},
         {gifServiceHostKey, QStringLiteral("DADUZED_GIF_SERVICE_HOST")},
+        {appKeyKey, QStringLiteral("DADUZED_APP_KEY")},
     };
     return names.value(key, QStringLiteral("DADUZED_INFO_") + key);
 }

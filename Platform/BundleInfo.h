@@ -25,6 +25,8 @@ public:
     static inline const QString shareHostsKey = QStringLiteral("DaduzedShareHosts");
     // The GIF service's API host, in the same forms as the API server.
     static inline const QString gifServiceHostKey = QStringLiteral("DaduzedGIFServiceHost");
+    // The app key agreed with the API server, under which passwords travel.
+    static inline const QString appKeyKey = QStringLiteral("DaduzedAppKey");
     // Picture trust: the web-hosting project's default domains, the GIF service's web site, the well-known
     // public sites (host lists separated by commas), and the own picture buckets with their storage hosts.
     static inline const QString webHostingHostsKey = QStringLiteral("DaduzedWebHostingHosts");
@@ -42,7 +44,7 @@ public:
                                const QProcessEnvironment& environment = QProcessEnvironment());
 
     // The environment variable that replaces a key: DADUZED_SHORT_VERSION, DADUZED_BUNDLE_VERSION,
-    // DADUZED_GIF_SERVICE_KEY, DADUZED_API_SERVER, DADUZED_SHARE_HOSTS, DADUZED_GIF_SERVICE_HOST, and
+    // DADUZED_GIF_SERVICE_KEY, DADUZED_API_SERVER, DADUZED_SHARE_HOSTS, DADUZED_GIF_SERVICE_HOST, DADUZED_APP_KEY and
     // "DADUZED_INFO_" + the key for any other key.
     static QString environmentVariable(const QString& key);
 

@@ -9,6 +9,7 @@ TEST(BundleInfo, TextsFromTheFileAndTheEnvironment)
     QProcessEnvironment environment;
     environment.insert("DADUZED_GIF_SERVICE_KEY", "from-env");
     environment.insert("DADUZED_INFO_Custom", "custom");
+    environment.insert("DADUZED_APP_KEY", "key-env-01");
     const BundleInfo info = BundleInfo::fromJson(
         R"({"CFBundleShortVersionString": "2.3", "CFBundleVersion": 7, "GiphyAPIKey": "from-file",
             "Custom": "file", "Null": null})",
@@ -17,6 +18,7 @@ TEST(BundleInfo, TextsFromTheFileAndTheEnvironment)
     EXPECT_EQ(info.text(BundleInfo::versionKey), std::nullopt) << "not a text";
     EXPECT_EQ(info.text(BundleInfo::gifServiceAPIKeyKey), QString("from-env"));
     EXPECT_EQ(info.text("Custom"), QString("custom"));
+    EXPECT_EQ(info.text(BundleInfo::appKeyKey), QString("key-env-01"));
     EXPECT_EQ(info.text("Null"), std::nullopt);
     EXPECT_EQ(info.text("Missing"), std::nullopt);
     EXPECT_EQ(BundleInfo::fromJson("not json").text(BundleInfo::shortVersionKey), std::nullopt);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "DataLayer/Api/URLSessionMemeAPI.h"
+#include "Support/Kit/LoopbackServer.h"
+#include "Support/Kit/TestClock.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace TestKit {
+
+// The real network client talking to a loopback server, for repository tests that check what goes over the
+// wire: paths, methods, headers, query items and bodies.
+struct LoopbackAPI {
+    static constexpr const char* basePath = "/api/drollhub/v3/";
+
+    LoopbackServer server;
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+    std::shared_ptr<Platform::NetworkHttp> http = std::make_shared<Platform::NetworkHttp>(clock, clock);
+    std::shared_ptr<DataLayer::APICredentialsStore> credentials = std::make_shared<DataLayer::APICredentialsStore>();
+    std::shared_ptr<DataLayer::URLSessionMemeAPI> api = std::make_shared<DataLayer::URLSessionMemeAPI>(
+        DataLayer::URLSessionMemeAPI::baseURL(server.url()), "3.1", credentials, http);
+
+    static QByteArray path(const QByteArray& name) { return QByteArray(basePath) + name; }
+    void answer(const QByteArray& method, const QByteArray& name, ServedAnswer answer)
+    {
+        server.script(method, path(name), std::move(answer));
+    }
+    void answer(const QByteArray& method, const QByteArray& name, const QByteArray& json, int status = 200)
+    {
+        answer(method, name, ServedAnswer::json(json, status));
+    }
+    void signIn(const QString& accountId = QStringLiteral("42"), qint64 userId = 7)
+    {
+        credentials->set(DataLayer::APICredentials{accountId, QStringLiteral("secret-token"), userId});
+    }
+
+    // The one request the server received since the last call, or a test failure.
+    ServedRequest take()
+    {
+        const QList<ServedRequest> all = server.requests();
+        EXPECT_EQ(all.size(), seen + 1) << "expected exactly one new request";
+        seen = all.size();
+        return all.isEmpty() ? ServedRequest{} : all.last();
+    }
+    // How many requests arrived since the last `take`.
+    qsizetype unseen() const { return server.requests().size() - seen; }
+
+    // The query items, decoded.
+    static QMap<QString, QString> query(const ServedRequest& request)
+    {
+        QMap<QString, QString> items;
+        for (const auto& [key, value] : QUrlQuery(QString::fromLatin1(request.query)).queryItems(QUrl::FullyDecoded))
+            items.insert(key, value);
+        return items;
+    }
+    static QJsonObject json(const QByteArray& text) { return QJsonDocument::fromJson(text).object(); }
+    static QJsonObject body(const ServedRequest& request) { return json(request.body); }
+
+    qsizetype seen = 0;
+};
+
+} // namespace TestKit
