@@ -58,19 +58,6 @@ protected:
     AuthRepositoryImpl repository{loop.api, secrets, testAppKey};
 };
 
-struct AuthCase {
-    const char* name;
-    bool signedIn;
-    QByteArray method;
-    QByteArray path;
-    QByteArray answer;
-    std::function<QString(AuthRepositoryImpl&)> run;
-    QMap<QString, QString> query;
-    // The JSON body of a POST; none for a GET.
-    const char* body;
-    QString result;
-};
-
 QString accountResult(const Domain::Account& account)
 {
     return account.id + u'/' + account.username.value_or(QString());
@@ -94,7 +81,7 @@ TEST(PasswordCipher, MatchesTheCommandLineVectors)
 TEST_F(AuthRepositoryTest, OperationsOnTheWire)
 {
     const AppleSignIn apple{"apple-1", QString("own@x.com"), QString("jwt.token")};
-    const AuthCase cases[] = {
+    const QList<TestKit::WireCase<AuthRepositoryImpl>> cases = {
         {"sign in", false, "POST", "account/login.php", accountAnswer,
          [](auto& r) { return accountResult(runSync(r.signIn("AnN", "hunter2", 7))); }, {},
          R"({"username":"ann","password":"AULhSe7wbuMl6rRJlrjbVQ==","key":"test-key-1","deviceToken":"","user_id":7})",
@@ -137,27 +124,7 @@ TEST_F(AuthRepositoryTest, OperationsOnTheWire)
         {"delete account", true, "POST", "account/delete_account.php", okStatus,
          [](auto& r) { runSync(r.deleteAccount()); return QString("done"); }, {}, "{}", "done"},
     };
-    for (const AuthCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.signedIn)
-            loop.signIn("42");
-        else
-            loop.credentials->set(std::nullopt);
-        loop.answer(c.method, c.path, c.answer);
-        EXPECT_EQ(c.run(repository), c.result);
-        const auto request = loop.take();
-        EXPECT_EQ(request.method, c.method);
-        EXPECT_EQ(request.path, LoopbackAPI::path(c.path));
-        EXPECT_EQ(request.header("AccountId").has_value(), c.signedIn);
-        EXPECT_EQ(request.header("AccessToken").has_value(), c.signedIn);
-        EXPECT_EQ(LoopbackAPI::query(request), c.query);
-        if (c.body) {
-            EXPECT_EQ(request.header("Content-Type"), QByteArray("application/json"));
-            EXPECT_EQ(LoopbackAPI::body(request), LoopbackAPI::json(c.body));
-        } else {
-            EXPECT_TRUE(request.body.isEmpty());
-        }
-    }
+    TestKit::checkWireCases(loop, repository, cases);
 }
 
 TEST_F(AuthRepositoryTest, EveryRefusalOfSignInIsAWrongPassword)

@@ -33,23 +33,11 @@ protected:
     PeopleRepositoryImpl repository{loop.api, loop.credentials};
 };
 
-struct PeopleCase {
-    const char* name;
-    bool signedIn;
-    QByteArray method;
-    QByteArray path;
-    QByteArray answer;
-    std::function<QString(PeopleRepositoryImpl&)> run;
-    QMap<QString, QString> query;
-    const char* body;
-    QString result;
-};
-
 } // namespace
 
 TEST_F(PeopleRepositoryTest, OperationsOnTheWire)
 {
-    const PeopleCase cases[] = {
+    const QList<TestKit::WireCase<PeopleRepositoryImpl>> cases = {
         {"follow", true, "POST", "follower/add.php", okStatus,
          [](auto& r) { runSync(r.follow("5")); return QString("done"); }, {},
          R"({"account_id":"42","follower_account_id":"5"})", "done"},
@@ -97,24 +85,7 @@ TEST_F(PeopleRepositoryTest, OperationsOnTheWire)
          [](auto& r) { runSync(r.report("5", ReportReason::spam, QString(""))); return QString("done"); }, {},
          R"({"account_id":"5","reason":"spam","reporter_account_id":"42","note":""})", "done"},
     };
-    for (const PeopleCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.signedIn)
-            loop.signIn("42");
-        else
-            loop.credentials->set(std::nullopt);
-        loop.answer(c.method, c.path, c.answer);
-        EXPECT_EQ(c.run(repository), c.result);
-        const auto request = loop.take();
-        EXPECT_EQ(request.method, c.method);
-        EXPECT_EQ(request.path, LoopbackAPI::path(c.path));
-        EXPECT_EQ(request.header("AccountId"), c.signedIn ? std::optional<QByteArray>("42") : std::nullopt);
-        EXPECT_EQ(LoopbackAPI::query(request), c.query);
-        if (c.body)
-            EXPECT_EQ(LoopbackAPI::body(request), LoopbackAPI::json(c.body));
-        else
-            EXPECT_TRUE(request.body.isEmpty());
-    }
+    TestKit::checkWireCases(loop, repository, cases);
 }
 
 TEST_F(PeopleRepositoryTest, ActingAsNobodyIsRefusedBeforeAnythingIsSent)

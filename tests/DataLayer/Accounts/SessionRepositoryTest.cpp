@@ -27,7 +27,6 @@ Account signedIn()
     return Account{.id = "42", .username = "ann", .accessToken = sessionToken, .score = 7};
 }
 
-
 // The old app's archive: a "JQUser" holding a "JQAccount" under `accountKey`.
 QByteArray legacyArchive(const QString& accountKey = QStringLiteral("_account"), const QString& accountId = "77",
                          bool languagesAsSet = true)

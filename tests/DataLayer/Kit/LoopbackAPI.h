@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QUrlQuery>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -63,5 +64,52 @@ struct LoopbackAPI {
 
     qsizetype seen = 0;
 };
+
+// One operation of a repository as the wire shows it, with the result it decodes written as a text.
+template<typename Repository>
+struct WireCase {
+    const char* name;
+    // Signed in as account "42" (user 7, token "secret-token"), or nobody.
+    bool signedIn;
+    QByteArray method;
+    QByteArray path;
+    QByteArray answer;
+    std::function<QString(Repository&)> run;
+    QMap<QString, QString> query;
+    // A JSON body ("{...}"), a form body, or none (nullptr).
+    const char* body;
+    QString result;
+};
+
+// Runs each case against its scripted answer and checks the one request it made: method, path, the account
+// headers, the query items and the body.
+template<typename Repository>
+void checkWireCases(LoopbackAPI& loop, Repository& repository, const QList<WireCase<Repository>>& cases)
+{
+    for (const WireCase<Repository>& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.signedIn)
+            loop.signIn(QStringLiteral("42"), 7);
+        else
+            loop.credentials->set(std::nullopt);
+        loop.answer(c.method, c.path, c.answer);
+        EXPECT_EQ(c.run(repository), c.result);
+        const ServedRequest request = loop.take();
+        EXPECT_EQ(request.method, c.method);
+        EXPECT_EQ(request.path, LoopbackAPI::path(c.path));
+        EXPECT_EQ(request.header("AccountId"), c.signedIn ? std::optional<QByteArray>("42") : std::nullopt);
+        EXPECT_EQ(request.header("AccessToken"), c.signedIn ? std::optional<QByteArray>("secret-token") : std::nullopt);
+        EXPECT_EQ(LoopbackAPI::query(request), c.query);
+        if (!c.body) {
+            EXPECT_TRUE(request.body.isEmpty());
+        } else if (c.body[0] == '{') {
+            EXPECT_EQ(request.header("Content-Type"), QByteArray("application/json"));
+            EXPECT_EQ(LoopbackAPI::body(request), LoopbackAPI::json(c.body));
+        } else {
+            EXPECT_EQ(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+            EXPECT_EQ(request.body, c.body);
+        }
+    }
+}
 
 } // namespace TestKit

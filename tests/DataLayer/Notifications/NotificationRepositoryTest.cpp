@@ -25,113 +25,77 @@ protected:
     NotificationRepositoryImpl repository{loop.api, loop.credentials, "3.1"};
 };
 
-struct NotificationCase {
-    const char* name;
-    QByteArray method;
-    QByteArray path;
-    QByteArray answer;
-    std::function<QString(NotificationRepositoryImpl&)> run;
-    QMap<QString, QString> query;
-    // A JSON body ("{...}"), a form body, or none.
-    const char* body;
-    QString result;
-};
-
 QString settingsText(const NotificationSettings& s)
 {
     return QStringLiteral("%1%2%3").arg(int(s.votes)).arg(int(s.comments)).arg(int(s.commentsOnYours));
-}
-
-void runCases(LoopbackAPI& loop, NotificationRepositoryImpl& repository, const QList<NotificationCase>& cases,
-              bool signedIn)
-{
-    for (const NotificationCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        loop.answer(c.method, c.path, c.answer);
-        EXPECT_EQ(c.run(repository), c.result);
-        const auto request = loop.take();
-        EXPECT_EQ(request.method, c.method);
-        EXPECT_EQ(request.path, LoopbackAPI::path(c.path));
-        EXPECT_EQ(request.header("AccountId").has_value(), signedIn);
-        EXPECT_EQ(LoopbackAPI::query(request), c.query);
-        if (!c.body)
-            EXPECT_TRUE(request.body.isEmpty());
-        else if (c.body[0] == '{')
-            EXPECT_EQ(LoopbackAPI::body(request), LoopbackAPI::json(c.body));
-        else
-            EXPECT_EQ(request.body, c.body);
-    }
 }
 
 } // namespace
 
 TEST_F(NotificationRepositoryTest, OperationsOnTheWireSignedIn)
 {
-    loop.signIn("42", 7);
-    runCases(loop, repository,
+    TestKit::checkWireCases<NotificationRepositoryImpl>(loop, repository,
              {
-                 {"newest page", "GET", "notifications/get.php", R"([{"id":"1","type":5}])",
+                 {"newest page", true, "GET", "notifications/get.php", R"([{"id":"1","type":5}])",
                   [](auto& r) { return runSync(r.notifications(std::nullopt)).first().id; },
                   {{"user_id", "7"}, {"app_version", "3.1"}, {"account_id", "42"}}, nullptr, "1"},
-                 {"older page", "GET", "notifications/get.php", "[]",
+                 {"older page", true, "GET", "notifications/get.php", "[]",
                   [](auto& r) { return QString::number(runSync(r.notifications(QString("n 9"))).size()); },
                   {{"user_id", "7"}, {"app_version", "3.1"}, {"account_id", "42"}, {"tail_notification_id", "n 9"}},
                   nullptr, "0"},
-                 {"unread count", "GET", "notifications/count.php", R"({"count":"12"})",
+                 {"unread count", true, "GET", "notifications/count.php", R"({"count":"12"})",
                   [](auto& r) { return QString::number(runSync(r.unreadCount())); },
                   {{"user_id", "7"}, {"account_id", "42"}}, nullptr, "12"},
-                 {"mark read", "POST", "notifications/mark_read.php", okStatus,
+                 {"mark read", true, "POST", "notifications/mark_read.php", okStatus,
                   [](auto& r) { runSync(r.markRead(QList<QString>{"a", "b", "c"})); return QString("done"); }, {},
                   R"({"ids":"a,b,c","user_id":7,"account_id":"42"})", "done"},
-                 {"delete", "POST", "notifications/delete.php", okStatus,
+                 {"delete", true, "POST", "notifications/delete.php", okStatus,
                   [](auto& r) { runSync(r.deleteNotifications({"a", "b"})); return QString("done"); }, {},
                   R"({"ids":"a,b"})", "done"},
-                 {"mark all read", "POST", "notifications/mark_all_read.php", okStatus,
+                 {"mark all read", true, "POST", "notifications/mark_all_read.php", okStatus,
                   [](auto& r) { runSync(r.markAllRead()); return QString("done"); }, {}, "account_id=42&user_id=7",
                   "done"},
-                 {"mark content read", "GET", "notifications/mark_content_id_read.php", okStatus,
+                 {"mark content read", true, "GET", "notifications/mark_content_id_read.php", okStatus,
                   [](auto& r) { runSync(r.markRead("m/1", NotificationKind::commentReply)); return QString("done"); },
                   {{"content_id", "m/1"}, {"notification_type", "15"}, {"account_id", "42"}}, nullptr, "done"},
-                 {"settings", "POST", "notifications/user_settings/get.php", R"({"vote_notification":false})",
+                 {"settings", true, "POST", "notifications/user_settings/get.php", R"({"vote_notification":false})",
                   [](auto& r) { return settingsText(runSync(r.settings())); }, {}, "user_id=7", "011"},
-                 {"update settings", "POST", "notifications/user_settings/update.php",
+                 {"update settings", true, "POST", "notifications/user_settings/update.php",
                   R"({"status":{"code":500,"result":"ignored"}})",
                   [](auto& r) { runSync(r.update({true, false, true})); return QString("done"); }, {},
                   "comment_notification=0&comment_your_notification=1&user_id=7&vote_notification=1", "done"},
-                 {"register device", "POST", "notifications/register_device.php", okStatus,
+                 {"register device", true, "POST", "notifications/register_device.php", okStatus,
                   [](auto& r) { runSync(r.registerDevice("beef")); return QString("done"); }, {},
                   R"({"device_token":"beef","user_id":7,"type":"ios","app_version":"3.1","account_id":"42"})", "done"},
-                 {"update app version", "GET", "notifications/update_app_version.php", okStatus,
+                 {"update app version", true, "GET", "notifications/update_app_version.php", okStatus,
                   [](auto& r) { runSync(r.updateAppVersion("beef")); return QString("done"); },
                   {{"token", "beef"}, {"app_version", "3.1"}, {"account_id", "42"}}, nullptr, "done"},
-             },
-             true);
+             });
 }
 
 TEST_F(NotificationRepositoryTest, SignedOutTheDeviceUserIsZeroAndNoAccountIsSent)
 {
-    runCases(loop, repository,
+    TestKit::checkWireCases<NotificationRepositoryImpl>(loop, repository,
              {
-                 {"newest page", "GET", "notifications/get.php", "[]",
+                 {"newest page", false, "GET", "notifications/get.php", "[]",
                   [](auto& r) { return QString::number(runSync(r.notifications(std::nullopt)).size()); },
                   {{"user_id", "0"}, {"app_version", "3.1"}}, nullptr, "0"},
-                 {"unread count", "GET", "notifications/count.php", R"({"count":3})",
+                 {"unread count", false, "GET", "notifications/count.php", R"({"count":3})",
                   [](auto& r) { return QString::number(runSync(r.unreadCount())); }, {{"user_id", "0"}}, nullptr, "3"},
-                 {"mark read", "POST", "notifications/mark_read.php", okStatus,
+                 {"mark read", false, "POST", "notifications/mark_read.php", okStatus,
                   [](auto& r) { runSync(r.markRead(QList<QString>{"a"})); return QString("done"); }, {},
                   R"({"ids":"a","user_id":0})", "done"},
-                 {"mark all read", "POST", "notifications/mark_all_read.php", okStatus,
+                 {"mark all read", false, "POST", "notifications/mark_all_read.php", okStatus,
                   [](auto& r) { runSync(r.markAllRead()); return QString("done"); }, {}, "user_id=0", "done"},
-                 {"settings", "POST", "notifications/user_settings/get.php", "{}",
+                 {"settings", false, "POST", "notifications/user_settings/get.php", "{}",
                   [](auto& r) { return settingsText(runSync(r.settings())); }, {}, "user_id=0", "111"},
-                 {"register device", "POST", "notifications/register_device.php", okStatus,
+                 {"register device", false, "POST", "notifications/register_device.php", okStatus,
                   [](auto& r) { runSync(r.registerDevice("beef")); return QString("done"); }, {},
                   R"({"device_token":"beef","user_id":0,"type":"ios","app_version":"3.1"})", "done"},
-                 {"update app version", "GET", "notifications/update_app_version.php", okStatus,
+                 {"update app version", false, "GET", "notifications/update_app_version.php", okStatus,
                   [](auto& r) { runSync(r.updateAppVersion("beef")); return QString("done"); },
                   {{"token", "beef"}, {"app_version", "3.1"}}, nullptr, "done"},
-             },
-             false);
+             });
     // Nothing to send: no request at all.
     runSync(repository.markRead("m1", NotificationKind::comment));
     runSync(repository.markRead(QList<QString>{}));
