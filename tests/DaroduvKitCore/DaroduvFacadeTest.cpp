@@ -98,7 +98,8 @@ TEST_F(DaroduvFacadeTest, BackgroundFlushesAndTheForegroundRefetchesOnlyWhenStal
     EXPECT_TRUE(eventually([&] { return requestsTo("/config").size() == 2; }));
     TestKit::drainEvents();
     runSync(kit->flushEvents());
-    EXPECT_TRUE(kit->analytics()->reporter()->queue().isEmpty());
+    // A flush that finds the backgrounding upload still under way leaves the queue to that upload.
+    EXPECT_TRUE(eventually([&] { return kit->analytics()->reporter()->queue().isEmpty(); }));
 }
 
 TEST_F(DaroduvFacadeTest, AnonymousThenIdentifiedThenLoggedOut)
