@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Domain/Accounts/SessionUseCases.h"
+#include "Domain/App/NotificationRequesting.h"
 #include "Domain/Feed/FeedMeme.h"
+#include "Support/Errors.h"
 
 #include <optional>
 
@@ -47,6 +49,21 @@ public:
         co_return session;
     }
     Support::Task<Domain::Session> start() override { co_return co_await restore(); }
+};
+
+// Records the pushes asked for; with `refuses` every one fails once sent.
+class RecordingPushes final : public Domain::NotificationRequesting {
+public:
+    QList<Domain::NotificationRequest> sent;
+    bool refuses = false;
+
+    Support::Task<void> send(Domain::NotificationRequest request) override
+    {
+        sent.append(request);
+        if (refuses)
+            throw Support::Error(QStringLiteral("push refused"));
+        co_return;
+    }
 };
 
 } // namespace FeedTesting

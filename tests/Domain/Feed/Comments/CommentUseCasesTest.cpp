@@ -130,25 +130,10 @@ public:
     }
 };
 
-// Records the pushes asked for; with `refuses` every one fails once sent.
-class RecordingPushes final : public NotificationRequesting {
-public:
-    QList<NotificationRequest> sent;
-    bool refuses = false;
-
-    Support::Task<void> send(NotificationRequest request) override
-    {
-        sent.append(request);
-        if (refuses)
-            throw Support::Error(QStringLiteral("push refused"));
-        co_return;
-    }
-};
-
 struct CommentFixture {
     std::shared_ptr<RecordingComments> repository = std::make_shared<RecordingComments>();
     std::shared_ptr<FeedTesting::StubSession> session = std::make_shared<FeedTesting::StubSession>();
-    std::shared_ptr<RecordingPushes> pushes = std::make_shared<RecordingPushes>();
+    std::shared_ptr<FeedTesting::RecordingPushes> pushes = std::make_shared<FeedTesting::RecordingPushes>();
     CommentUseCasesImpl useCases{repository, session, pushes};
     FeedMeme meme = FeedTesting::memeBy(QStringLiteral("m1"), FeedTesting::person(QStringLiteral("owner")));
 };

@@ -1,0 +1,10 @@
+#include "Domain/Chat/ChatLiveUpdates.h"
+
+namespace Domain {
+
+QCoro::AsyncGenerator<ChatLiveEvent> NoChatLiveUpdates::events(QString)
+{
+    co_return;
+}
+
+} // namespace Domain
