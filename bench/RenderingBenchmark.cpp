@@ -1,19 +1,25 @@
-// Times the renderer's branches and reports each one's peak memory (resident set high-water mark, reset before
+// Times the renderer's branches and the post video shrinker and reports each one's peak memory (resident set high-water mark, reset before
 // every benchmark). Run: build/<dir>/bench/RenderingBenchmark [--benchmark_filter=...]
 #include "Domain/Memes/MemeDocument.h"
 #include "Platform/Http.h"
 #include "Rendering/Media/MediaFixtures.h"
 #include "Rendering/MemeRenderer.h"
+#include "Rendering/Video/PostVideoShrinker.h"
 #include "PeakMemory.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <string>
+#include <sys/resource.h>
 
 using namespace Rendering;
 using Domain::MemeLayer;
@@ -192,6 +198,91 @@ void PortraitVideoWithCaption(benchmark::State& state)
         Fixtures::shared().video);
 }
 
+// A 30 s portrait recording (1080 × 1920 upright, stored turned) with moving content and a sound, made once.
+const QString& thirtySecondPortraitClip()
+{
+    static const QString path = [] {
+        const QString file = QDir(Fixtures::shared().assets).filePath(QStringLiteral("portrait-30s.mp4"));
+        MediaFixtures::VideoRecipe recipe;
+        recipe.stored = QSize(1920, 1080);
+        recipe.framesPerSecond = 30;
+        recipe.seconds = 30;
+        recipe.portrait = true;
+        recipe.audio = {{440, 0.3, 30}};
+        recipe.draw = [](int index, QSize size) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv((index * 3) % 360, 120, 200));
+            QPainter painter(&image);
+            for (int i = 0; i < 12; ++i) {
+                painter.setBrush(QColor::fromHsv((i * 30 + index) % 360, 220, 230));
+                painter.drawEllipse(QPoint((i * 160 + index * 7) % size.width(), (i * 90 + index * 5) % size.height()),
+                                    120, 120);
+            }
+            return image;
+        };
+        MediaFixtures::writeVideo(file, recipe);
+        return file;
+    }();
+    return path;
+}
+
+constexpr qint64 postLimit = 13'500'000;
+
+void ShrinkThirtySecondPortraitClip(benchmark::State& state)
+{
+    const QString& clip = thirtySecondPortraitClip();
+    PostVideoShrinker shrinker;
+    QTemporaryDir output;
+    const double base = PeakMemory::reset();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const std::optional<QUrl> shrunk =
+            finish(shrinker.shrunk(QUrl::fromLocalFile(clip), postLimit, QUrl::fromLocalFile(output.path())));
+        if (!shrunk) {
+            state.SkipWithError("the clip did not come under the limit");
+            return;
+        }
+        bytes = QFileInfo(shrunk->toLocalFile()).size();
+    }
+    state.counters["base_MiB"] = base;
+    state.counters["peak_MiB"] = PeakMemory::peak();
+    state.counters["output_MB"] = bytes / 1e6;
+}
+
+// The same clip through the ffmpeg program with libx264 at the shrinker's first attempt: the same long side,
+// frame rate and bit rates. Its peak memory is the child's high-water mark.
+void PlainFfmpegLibx264(benchmark::State& state)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (program.isEmpty()) {
+        state.SkipWithError("no ffmpeg program on the PATH");
+        return;
+    }
+    const QString& clip = thirtySecondPortraitClip();
+    QTemporaryDir output;
+    const QString out = QDir(output.path()).filePath(QStringLiteral("plain.mp4"));
+    const qint64 budget = PostVideoShrinker::firstBudget(postLimit, 30, true);
+    const QSize size = PostVideoShrinker::scaledSize(QSize(1080, 1920), 1280);
+    for (auto _ : state) {
+        QProcess ffmpeg;
+        ffmpeg.start(program, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
+                               clip, QStringLiteral("-vf"),
+                               QStringLiteral("scale=%1:%2").arg(size.width()).arg(size.height()),
+                               QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-c:v"),
+                               QStringLiteral("libx264"), QStringLiteral("-b:v"), QString::number(budget),
+                               QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
+                               QStringLiteral("96k"), QStringLiteral("-movflags"), QStringLiteral("+faststart"), out});
+        if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) {
+            state.SkipWithError("ffmpeg failed");
+            return;
+        }
+    }
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    state.counters["peak_MiB"] = children.ru_maxrss / 1024.0;
+    state.counters["output_MB"] = QFileInfo(out).size() / 1e6;
+}
+
 } // namespace
 
 BENCHMARK(StillPhotoWithCaptions)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -199,6 +290,8 @@ BENCHMARK(PhotoWithHalfSecondSticker)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(GifBackgroundUnderFiveSecondSticker)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PhotoWithSound)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PortraitVideoWithCaption)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ShrinkThirtySecondPortraitClip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(PlainFfmpegLibx264)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv)
 {
