@@ -23,6 +23,7 @@ Paths::Paths(Folders folders)
           .temporary = clean(folders.temporary),
           .legacyDocuments = clean(folders.legacyDocuments),
           .groupRoot = clean(folders.groupRoot),
+          .pictures = folders.pictures.isEmpty() ? QString() : clean(folders.pictures),
       }
 {
 }
@@ -42,6 +43,7 @@ Paths Paths::standard()
         .temporary = caches + QStringLiteral("/tmp"),
         .legacyDocuments = data + QStringLiteral("/Documents"),
         .groupRoot = group,
+        .pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
     });
 }
 
@@ -79,6 +81,7 @@ Paths Paths::inside(const QString& root)
         .temporary = dir.filePath(QStringLiteral("tmp")),
         .legacyDocuments = dir.filePath(QStringLiteral("Documents")),
         .groupRoot = dir.filePath(groupIdentifier),
+        .pictures = dir.filePath(QStringLiteral("Pictures")),
     });
 }
 

@@ -20,6 +20,8 @@ public:
         QString temporary;
         QString legacyDocuments;
         QString groupRoot;
+        // The user's own pictures folder, which stands in for the photo library; empty when there is none.
+        QString pictures;
         bool operator==(const Folders&) const = default;
     };
 
@@ -29,7 +31,8 @@ public:
     // Application Support = the app data location, Caches = the cache location, the temporary folder is
     // private to the program inside its caches ("tmp"), the old app's documents folder is "Documents" inside
     // Application Support, and the app group is "daduzed/group.lumeri.meme" under the user's generic data
-    // location unless DADUZED_GROUP_ROOT names another folder.
+    // location unless DADUZED_GROUP_ROOT names another folder. The pictures folder is the user's XDG pictures
+    // location.
     static Paths standard();
     // Gives the process a private runtime folder (XDG_RUNTIME_DIR) when its environment names none, so that
     // Qt neither warns nor guesses: "runtime-<uid>" in the temporary folder, 0700 and owned by the user. Call
@@ -40,7 +43,8 @@ public:
     // DADUZED_GROUP_ROOT and the XDG folders, as lines for a program's --help.
     static QString settingsHelp();
 
-    // Everything below `root`: "Application Support", "Caches", "tmp", "Documents" and the group identifier.
+    // Everything below `root`: "Application Support", "Caches", "tmp", "Documents", the group identifier and
+    // "Pictures".
     static Paths inside(const QString& root);
 
     QString applicationSupport() const { return m_folders.applicationSupport; }
@@ -51,6 +55,8 @@ public:
     QString legacyDocuments() const { return m_folders.legacyDocuments; }
     // The root of the app group's shared container.
     QString groupRoot() const { return m_folders.groupRoot; }
+    // Where memes saved "to the photo library" go; empty when the system names no such folder.
+    QString pictures() const { return m_folders.pictures; }
 
     bool operator==(const Paths&) const = default;
 

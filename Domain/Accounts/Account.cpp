@@ -1,11 +1,17 @@
 #include "Domain/Accounts/Account.h"
 
+#include "Domain/Accounts/ScoreLevel.h"
 #include "Support/Json/JsonReading.h"
 #include "Support/Json/JsonWriting.h"
 
 namespace Domain {
 
 using namespace Support::Json;
+
+bool Account::reviewsTemplates() const
+{
+    return isModerator || isAdmin() || score > ScoreLevel::maximumAbove;
+}
 
 std::optional<Prank> Account::livePrank(Support::Date time) const
 {

@@ -41,6 +41,8 @@ struct Account {
     // The administrator account "1", or any god.
     bool isAdmin() const { return id == u"1" || god.value_or(false); }
     bool isGod() const { return god.value_or(false); }
+    // Moderators, administrators, and accounts whose score is above every score level's threshold.
+    bool reviewsTemplates() const;
     // The prank when it is still live at `time`.
     std::optional<Prank> livePrank(Support::Date time) const;
     // The emoji shown beside the user name (AccountEmoji).
