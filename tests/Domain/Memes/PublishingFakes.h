@@ -6,6 +6,7 @@
 #include "Domain/Memes/MemeRendering.h"
 #include "Domain/Memes/PhotoLibrarySaving.h"
 #include "Domain/Memes/PostRepository.h"
+#include "Domain/Memes/PublishUseCasesImpl.h"
 #include "Domain/Memes/TagRepository.h"
 #include "Domain/Memes/TemplateUseReporting.h"
 #include "Domain/Memes/VideoShrinking.h"
@@ -227,5 +228,26 @@ public:
     QList<std::pair<Domain::MemeBackground, QUrl>> calls;
     bool fails = false;
 };
+
+// The publish use cases' services with the given renderer, drafts and poster and quiet fakes for the rest:
+// the watermark kept, no video shrinking.
+inline Domain::PublishUseCasesImpl::Services publishServices(std::shared_ptr<Domain::MemeRendering> renderer,
+                                                             std::shared_ptr<Domain::DraftRepository> drafts,
+                                                             std::shared_ptr<Domain::PostRepository> poster,
+                                                             QUrl output)
+{
+    return {
+        .renderer = std::move(renderer),
+        .drafts = std::move(drafts),
+        .poster = std::move(poster),
+        .tags = std::make_shared<FakeTags>(),
+        .photos = std::make_shared<FakePhotos>(),
+        .reviews = std::make_shared<FakeReviews>(),
+        .templateUses = std::make_shared<FakeTemplateUses>(),
+        .watermarkPreference = std::make_shared<MemoryWatermark>(),
+        .videoShrinker = std::make_shared<Domain::NoVideoShrinking>(),
+        .outputDirectory = std::move(output),
+    };
+}
 
 } // namespace PublishingTesting

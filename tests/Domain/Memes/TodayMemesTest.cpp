@@ -1,5 +1,4 @@
 #include "Domain/Memes/EditorUseCasesImpl.h"
-#include "Domain/Memes/PublishUseCasesImpl.h"
 #include "Domain/Memes/TodayMemes.h"
 #include "Support/Kit/RunSync.h"
 #include "Support/Kit/TemporaryFolder.h"
@@ -41,18 +40,8 @@ protected:
     std::shared_ptr<PackTemplates> templates = std::make_shared<PackTemplates>();
     std::shared_ptr<EditorUseCasesImpl> editor =
         std::make_shared<EditorUseCasesImpl>(media, drafts, nullptr, nullptr, nullptr);
-    std::shared_ptr<PublishUseCasesImpl> publish = std::make_shared<PublishUseCasesImpl>(PublishUseCasesImpl::Services{
-        .renderer = renderer,
-        .drafts = drafts,
-        .poster = std::make_shared<FakePoster>(),
-        .tags = std::make_shared<FakeTags>(),
-        .photos = std::make_shared<FakePhotos>(),
-        .reviews = std::make_shared<FakeReviews>(),
-        .templateUses = std::make_shared<FakeTemplateUses>(),
-        .watermarkPreference = std::make_shared<MemoryWatermark>(),
-        .videoShrinker = std::make_shared<NoVideoShrinking>(),
-        .outputDirectory = QUrl::fromLocalFile(folder.filePath(QStringLiteral("Output"))),
-    });
+    std::shared_ptr<PublishUseCasesImpl> publish = std::make_shared<PublishUseCasesImpl>(publishServices(
+        renderer, drafts, std::make_shared<FakePoster>(), QUrl::fromLocalFile(folder.filePath(QStringLiteral("Output")))));
     TodayMemes today{templates, editor, publish};
 
     TopicPack::ReadyMeme meme{QStringLiteral("r1"),

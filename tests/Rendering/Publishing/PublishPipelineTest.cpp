@@ -3,7 +3,6 @@
 #include "DataLayer/Creation/DraftRepositoryImpl.h"
 #include "DataLayer/Creation/MediaRepositoryImpl.h"
 #include "Domain/Memes/EditorUseCasesImpl.h"
-#include "Domain/Memes/PublishUseCasesImpl.h"
 #include "Rendering/MemeLayout.h"
 #include "Rendering/MemeRenderer.h"
 #include "Support/Ids.h"
@@ -38,18 +37,8 @@ protected:
     std::shared_ptr<FakePoster> poster = std::make_shared<FakePoster>();
     EditorUseCasesImpl editor{media, drafts, nullptr, nullptr, nullptr};
     QString output = folder.filePath(QStringLiteral("Output"));
-    PublishUseCasesImpl publish{{
-        .renderer = std::make_shared<Rendering::MemeRenderer>(std::nullopt, std::nullopt, http),
-        .drafts = drafts,
-        .poster = poster,
-        .tags = std::make_shared<FakeTags>(),
-        .photos = std::make_shared<FakePhotos>(),
-        .reviews = std::make_shared<FakeReviews>(),
-        .templateUses = std::make_shared<FakeTemplateUses>(),
-        .watermarkPreference = std::make_shared<MemoryWatermark>(),
-        .videoShrinker = std::make_shared<NoVideoShrinking>(),
-        .outputDirectory = QUrl::fromLocalFile(output),
-    }};
+    PublishUseCasesImpl publish{publishServices(std::make_shared<Rendering::MemeRenderer>(std::nullopt, std::nullopt, http),
+                                                drafts, poster, QUrl::fromLocalFile(output))};
 
     // A library template whose picture (a JPEG of `size`) the server serves.
     Template servedTemplate(QSize size)
