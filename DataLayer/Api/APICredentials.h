@@ -32,4 +32,11 @@ private:
     std::optional<APICredentials> m_current;
 };
 
+// Readings of the credentials an operation took from the store: the user id (0 when signed out), the account
+// id (none when signed out), and the account id that an operation needs (APIError::server 403 "No account",
+// before anything is sent, when signed out).
+qint64 userIdOf(const std::optional<APICredentials>& credentials);
+std::optional<QString> accountIdOf(const std::optional<APICredentials>& credentials);
+QString requiredAccountId(const std::optional<APICredentials>& credentials);
+
 } // namespace DataLayer

@@ -125,4 +125,14 @@ std::optional<Domain::FeedMeme> mapFeedMeme(const FeedMemeDTO& dto)
     return meme;
 }
 
+QList<Domain::FeedMeme> mapFeedMemes(const QList<FeedMemeDTO>& records)
+{
+    QList<Domain::FeedMeme> memes;
+    for (const FeedMemeDTO& record : records) {
+        if (auto meme = mapFeedMeme(record))
+            memes.append(std::move(*meme));
+    }
+    return memes;
+}
+
 } // namespace DataLayer

@@ -55,5 +55,7 @@ struct FeedMemeDTO {
 // The feed meme of a record, or none when it has no id, no usable picture, or is a video without a usable video
 // address. A creator that does not map is dropped alone. Never throws.
 std::optional<Domain::FeedMeme> mapFeedMeme(const FeedMemeDTO& dto);
+// The memes of the records that are not rejected, in order.
+QList<Domain::FeedMeme> mapFeedMemes(const QList<FeedMemeDTO>& records);
 
 } // namespace DataLayer

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QTest>
 #include <QUrlQuery>
 #include <functional>
 #include <gtest/gtest.h>
@@ -50,6 +51,20 @@ struct LoopbackAPI {
     }
     // How many requests arrived since the last `take`.
     qsizetype unseen() const { return server.requests().size() - seen; }
+    QList<ServedRequest> requests() const { return server.requests(); }
+    // The one request the server got in all, or a test failure (and an empty request).
+    ServedRequest onlyRequest() const
+    {
+        const QList<ServedRequest> all = server.requests();
+        EXPECT_EQ(all.size(), 1) << "expected exactly one request";
+        return all.size() == 1 ? all.first() : ServedRequest{};
+    }
+    // Waits, in real time and only for the exchange itself, until the server holds `count` requests: for
+    // requests that work started on its own sends (a batch whose timer fired).
+    bool waitForRequests(qsizetype count) const
+    {
+        return QTest::qWaitFor([&] { return server.requests().size() >= count; }, 10000);
+    }
 
     // The query items, decoded.
     static QMap<QString, QString> query(const ServedRequest& request)
