@@ -1,10 +1,14 @@
-// A meme from a template picture on a server to a post: the real media repository, draft store and renderer,
-// with the feed's posting repository faked.
+// A meme from a template picture on a server to a post: the real media repository, draft store, renderer, video
+// shrinker and sound inspector, with the feed's posting repository faked.
 #include "DataLayer/Creation/DraftRepositoryImpl.h"
 #include "DataLayer/Creation/MediaRepositoryImpl.h"
 #include "Domain/Memes/EditorUseCasesImpl.h"
+#include "Domain/Memes/SoundUseCases.h"
 #include "Rendering/MemeLayout.h"
 #include "Rendering/MemeRenderer.h"
+#include "Rendering/Media/MediaFixtures.h"
+#include "Rendering/Video/PostVideoShrinker.h"
+#include "Rendering/Video/SoundInspector.h"
 #include "Support/Ids.h"
 #include "Support/Kit/LoopbackServer.h"
 #include "Support/Kit/RunSync.h"
@@ -110,4 +114,59 @@ TEST_F(PublishPipelineTest, AChatPictureOfATemplateDecodesAndLeavesNoFolder)
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), Rendering::MemeLayout::outputSize(prepared.kind, QSize(300, 300)));
     EXPECT_TRUE(QDir(output).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(PublishPipelineTest, AVideoOverTheBudgetIsPostedAsTheShrinkersCopy)
+{
+    // A real one-second video padded past the budget with a "free" box, which readers skip.
+    const QString video = folder.filePath(QStringLiteral("Output/clip/meme.mp4"));
+    QDir().mkpath(QFileInfo(video).path());
+    MediaFixtures::writeVideo(video, {});
+    QFile file(video);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    const qint64 padding = PublishUseCasesImpl::postedVideoBudget + 1 - file.size();
+    const quint32 boxSize = quint32(padding);
+    const char header[8] = {char(boxSize >> 24), char(boxSize >> 16), char(boxSize >> 8), char(boxSize), 'f', 'r', 'e', 'e'};
+    file.write(header, 8);
+    file.write(QByteArray(padding - 8, '\0'));
+    file.close();
+    ASSERT_EQ(QFileInfo(video).size(), PublishUseCasesImpl::postedVideoBudget + 1);
+
+    auto services = publishServices(std::make_shared<Rendering::MemeRenderer>(std::nullopt, std::nullopt, http), drafts,
+                                    poster, QUrl::fromLocalFile(output));
+    services.videoShrinker = std::make_shared<Rendering::PostVideoShrinker>();
+    PublishUseCasesImpl shrinking(services);
+    const RenderedMeme meme{QUrl::fromLocalFile(video), RenderedMeme::Format::mp4,
+                            QUrl::fromLocalFile(folder.filePath(QStringLiteral("Output/clip/preview.jpg"))),
+                            std::nullopt, PixelSize{320, 240}};
+    const MemeDocument document = runSync(editor.start(CreationStart::readyMeme(servedTemplate(QSize(320, 240)), {})));
+    runSync(shrinking.post(meme, document, QString(), {}, false), pipelineLimit);
+
+    ASSERT_EQ(poster->posts.size(), 1);
+    const QString posted = poster->posts[0].first.fileURL.toLocalFile();
+    EXPECT_EQ(QFileInfo(posted).path(), QFileInfo(video).path()); // beside the original, which stays
+    EXPECT_NE(posted, video);
+    EXPECT_TRUE(QFile::exists(video));
+    EXPECT_LE(QFileInfo(posted).size(), PublishUseCasesImpl::postedVideoBudget);
+    EXPECT_EQ(MediaFixtures::probe(posted).videoTracks().size(), 1);
+}
+
+TEST_F(PublishPipelineTest, AnImportedSoundIsMeasuredByTheRealInspector)
+{
+    const QString source = folder.filePath(QStringLiteral("picked/Drum Roll.M4A"));
+    QDir().mkpath(QFileInfo(source).path());
+    MediaFixtures::writeSound(source, {440, 0.5, 1.5});
+    const QString silence = folder.filePath(QStringLiteral("picked/notes.txt"));
+    PublishingTesting::writeBytes(silence, "not a sound at all");
+
+    SoundUseCasesImpl sounds(drafts, std::make_shared<Rendering::AVSoundInspector>(), std::nullopt);
+    const MemeDocument document = runSync(editor.start(CreationStart::readyMeme(servedTemplate(QSize(100, 100)), {})));
+    const MemeSoundtrack track = runSync(sounds.importSound(QUrl::fromLocalFile(source), document), pipelineLimit);
+    EXPECT_NEAR(track.duration, 1.5, 0.1);
+    EXPECT_EQ(track.source.asFile()->title, QStringLiteral("Drum Roll"));
+    EXPECT_TRUE(track.source.asFile()->fileName.endsWith(QStringLiteral(".m4a")));
+    EXPECT_TRUE(QFile::exists(sounds.fileURL(track, document)->toLocalFile()));
+
+    EXPECT_THROW(runSync(sounds.importSound(QUrl::fromLocalFile(silence), document)), SoundImportError);
+    EXPECT_EQ(QDir(drafts->assetsDirectory(document.id).toLocalFile()).entryList(QDir::Files).size(), 1);
 }
