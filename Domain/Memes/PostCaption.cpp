@@ -14,7 +14,7 @@ namespace Domain::PostCaption {
 namespace {
 // The UTF-16 offset of the last grapheme that is the marker alone, so that a marker that combines with a
 // following mark or forms a keycap is no marker.
-std::optional<qsizetype> lastMarker(QStringView text, QChar marker)
+std::optional<qsizetype> captionLastMarker(QStringView text, QChar marker)
 {
     const QList<qsizetype> boundaries = Support::Text::graphemeBoundaries(text);
     for (qsizetype i = boundaries.size() - 2; i >= 0; --i) {
@@ -24,7 +24,7 @@ std::optional<qsizetype> lastMarker(QStringView text, QChar marker)
     return std::nullopt;
 }
 
-bool isTagCharacter(QStringView grapheme)
+bool isCaptionTagCharacter(QStringView grapheme)
 {
     if (grapheme == u"_")
         return true;
@@ -32,9 +32,9 @@ bool isTagCharacter(QStringView grapheme)
     return Support::Text::isLetter(first) || Support::Text::isNumber(first);
 }
 
-std::optional<QString> tagBeingTyped(QStringView caption)
+std::optional<QString> captionTagBeingTyped(QStringView caption)
 {
-    const auto sign = lastMarker(caption, u'#');
+    const auto sign = captionLastMarker(caption, u'#');
     if (!sign)
         return std::nullopt;
     if (*sign > 0) {
@@ -45,13 +45,13 @@ std::optional<QString> tagBeingTyped(QStringView caption)
     const QStringView rest = caption.sliced(*sign + 1);
     const QList<qsizetype> boundaries = Support::Text::graphemeBoundaries(rest);
     for (qsizetype i = 0; i + 1 < boundaries.size(); ++i) {
-        if (!isTagCharacter(rest.sliced(boundaries[i], boundaries[i + 1] - boundaries[i])))
+        if (!isCaptionTagCharacter(rest.sliced(boundaries[i], boundaries[i + 1] - boundaries[i])))
             return std::nullopt;
     }
     return rest.toString();
 }
 
-const QRegularExpression& hashtagPattern()
+const QRegularExpression& captionHashtagPattern()
 {
     static const QRegularExpression pattern(QStringLiteral("#([A-Za-z0-9]+)"));
     return pattern;
@@ -67,7 +67,7 @@ std::optional<Typing> typing(QStringView caption)
 {
     if (auto mention = CommentText::mentionBeingTyped(caption))
         return Typing::mention(std::move(*mention));
-    if (auto tag = tagBeingTyped(caption))
+    if (auto tag = captionTagBeingTyped(caption))
         return Typing::tag(std::move(*tag));
     return std::nullopt;
 }
@@ -78,14 +78,14 @@ QString completing(const QString& completion, QStringView caption)
     if (!typed)
         return caption.toString();
     const QChar marker = typed->kind == Typing::Kind::tag ? u'#' : u'@';
-    const qsizetype sign = *lastMarker(caption, marker);
+    const qsizetype sign = *captionLastMarker(caption, marker);
     return limited(caption.first(sign).toString() + marker + completion + u' ');
 }
 
 QList<MemeTag> tagsToSend(const QList<MemeTag>& picked, QStringView caption)
 {
     QSet<QString> present;
-    auto matches = hashtagPattern().globalMatch(caption.toString());
+    auto matches = captionHashtagPattern().globalMatch(caption.toString());
     while (matches.hasNext())
         present.insert(matches.next().captured(1).toLower());
     QList<MemeTag> kept;

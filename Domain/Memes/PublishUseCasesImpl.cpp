@@ -31,9 +31,9 @@ QUrl publishedFolderOf(const QUrl& file)
     return QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath());
 }
 
-class ChatPictureUnreadable : public Support::Error {
+class PublishedPictureUnreadable : public Support::Error {
 public:
-    explicit ChatPictureUnreadable(const QString& path) : Support::Error(QStringLiteral("cannot read %1").arg(path)) {}
+    explicit PublishedPictureUnreadable(const QString& path) : Support::Error(QStringLiteral("cannot read %1").arg(path)) {}
 };
 } // namespace
 
@@ -146,7 +146,7 @@ Support::Task<QByteArray> PublishUseCasesImpl::chatPicture(MemeDocument document
         auto reading = Support::inPool([path] {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
-                throw ChatPictureUnreadable(path);
+                throw PublishedPictureUnreadable(path);
             return file.readAll();
         });
         bytes = co_await std::move(reading);

@@ -14,7 +14,7 @@ bool submissionRejectsOutright(const Account& a) { return a.isModerator; }
 // submission still waits for review.
 bool submissionAdministers(const Account& a) { return a.isAdmin(); }
 
-qsizetype acceptingReviews(const Template& meme)
+qsizetype submissionAcceptingReviews(const Template& meme)
 {
     return std::count_if(meme.reviews.begin(), meme.reviews.end(), [](const TemplateReview& r) { return r.isAccepted; });
 }
@@ -84,7 +84,7 @@ Support::Task<QList<Template>> TemplateSubmissionUseCasesImpl::reviewQueue(int p
     const auto repository = m_repository;
     QList<Template> templates = co_await repository->reviewQueue(page);
     std::stable_sort(templates.begin(), templates.end(), [](const Template& a, const Template& b) {
-        return acceptingReviews(a) > acceptingReviews(b);
+        return submissionAcceptingReviews(a) > submissionAcceptingReviews(b);
     });
     co_return templates;
 }
@@ -116,7 +116,7 @@ Support::Task<ReviewOutcome> TemplateSubmissionUseCasesImpl::reject(Template mem
         co_return ReviewOutcome::voted;
     const auto repository = m_repository;
     const bool outright = co_await holds(m_session, submissionRejectsOutright);
-    const qsizetype accepting = acceptingReviews(meme);
+    const qsizetype accepting = submissionAcceptingReviews(meme);
     const qsizetype rejections = meme.reviews.size() - accepting;
     if (outright || (rejections >= 2 && accepting == 0)) {
         co_await repository->decide(false, *id, std::nullopt, false);
