@@ -157,6 +157,26 @@ QUrl gifURL(const QUrl& url)
     return changed.isValid() ? changed : url;
 }
 
+std::optional<Domain::TopicPack::ReadyMeme> mapReadyMeme(const TopicPackDTO::MemeDTO& meme, const QString& untitledGIFTitle)
+{
+    std::optional<Domain::Template> chosen;
+    if (meme.template_) {
+        chosen = mapTemplate(*meme.template_);
+    } else if (meme.giphy) {
+        const auto picture = secureURL(meme.giphy->url);
+        if (picture) {
+            const QUrl gif = gifURL(*picture);
+            const auto still = meme.giphy->still ? secureURL(*meme.giphy->still) : std::nullopt;
+            chosen = Domain::Template{Domain::Template::Source::giphy(meme.giphy->id), meme.giphy->title.value_or(untitledGIFTitle),
+                                      gif, still.value_or(gif), std::nullopt, true, 0, std::nullopt, {}, {},
+                                      false, std::nullopt, false};
+        }
+    }
+    if (!chosen)
+        return std::nullopt;
+    return Domain::TopicPack::ReadyMeme{meme.id.value, *chosen, meme.captions.value_or(QList<QString>{})};
+}
+
 std::optional<Domain::TopicPack> mapTopicPack(const TopicPackDTO& record)
 {
     const QString label = record.label ? Support::Text::trimmedWhitespaceAndNewlines(*record.label) : QString();
@@ -165,22 +185,8 @@ std::optional<Domain::TopicPack> mapTopicPack(const TopicPackDTO& record)
 
     QList<Domain::TopicPack::ReadyMeme> memes;
     for (const TopicPackDTO::MemeDTO& meme : kept(record.memes.value_or(QList<Lossy<TopicPackDTO::MemeDTO>>{}))) {
-        std::optional<Domain::Template> chosen;
-        if (meme.template_) {
-            chosen = mapTemplate(*meme.template_);
-        } else if (meme.giphy) {
-            const auto picture = secureURL(meme.giphy->url);
-            if (picture) {
-                const QUrl gif = gifURL(*picture);
-                const auto still = meme.giphy->still ? secureURL(*meme.giphy->still) : std::nullopt;
-                chosen = Domain::Template{Domain::Template::Source::giphy(meme.giphy->id), meme.giphy->title.value_or(label),
-                                          gif, still.value_or(gif), std::nullopt, true, 0, std::nullopt, {}, {},
-                                          false, std::nullopt, false};
-            }
-        }
-        if (!chosen)
-            continue;
-        memes.append(Domain::TopicPack::ReadyMeme{meme.id.value, *chosen, meme.captions.value_or(QList<QString>{})});
+        if (auto ready = mapReadyMeme(meme, label))
+            memes.append(std::move(*ready));
     }
     if (memes.isEmpty())
         return std::nullopt;

@@ -90,6 +90,9 @@ inline const QString gifServiceMediaDomain = QStringLiteral("giphy.com");
 
 // None when the record has no usable id (1 or more) or picture.
 std::optional<Domain::Template> mapTemplate(const TemplateDTO& record);
+// A ready meme of a library template or a GIF (a GIF without a title takes `untitledGIFTitle`); none when
+// neither gives a template.
+std::optional<Domain::TopicPack::ReadyMeme> mapReadyMeme(const TopicPackDTO::MemeDTO& meme, const QString& untitledGIFTitle);
 // None without a label or without a ready meme.
 std::optional<Domain::TopicPack> mapTopicPack(const TopicPackDTO& record);
 // The GIF file beside a GIF-service MP4 ("…/giphy.mp4" on the service's media hosts); other URLs unchanged.
