@@ -17,6 +17,7 @@ NotificationsScreenViewModel::NotificationsScreenViewModel(std::shared_ptr<Domai
     : QObject(parent), m_notifications(std::move(notifications)), m_setIconBadge(std::move(setIconBadge)),
       m_sleeper(std::move(sleeper))
 {
+    connect(this, &NotificationsScreenViewModel::stateChanged, this, [this] { m_rows.setRows(list()); });
 }
 
 NotificationsScreenViewModel::~NotificationsScreenViewModel()

@@ -3,6 +3,7 @@
 #include "Domain/App/AppNotification.h"
 #include "Domain/App/DeepLink.h"
 #include "Domain/App/NotificationUseCases.h"
+#include "Presentation/App/NotificationRowsModel.h"
 #include "Presentation/Common/LoadState.h"
 #include "Support/Async/Cancellation.h"
 #include "Support/Async/Clock.h"
@@ -29,6 +30,7 @@ class NotificationsScreenViewModel : public QObject {
     Q_PROPERTY(bool isLoadingOlder READ isLoadingOlder NOTIFY isLoadingOlderChanged)
     Q_PROPERTY(qint64 unreadCount READ unreadCount NOTIFY unreadCountChanged)
     Q_PROPERTY(QVariant failure READ failureForView WRITE setFailureForView NOTIFY failureChanged)
+    Q_PROPERTY(QAbstractItemModel* rows READ rowsModel CONSTANT)
 
 public:
     using Rows = QList<Domain::AppNotification>;
@@ -78,6 +80,8 @@ public:
     Q_INVOKABLE void dismissFailure() { setFailure(std::nullopt); }
 
     QString stateKindName() const { return loadKindName(m_state.kind()); }
+    // The rows of `list`, changed row by row for views.
+    NotificationRowsModel* rowsModel() { return &m_rows; }
     QVariant failureForView() const;
     void setFailureForView(const QVariant& failure);
 
@@ -111,6 +115,7 @@ private:
     // Raised at every account switch; answers asked for under an older generation are dropped.
     qint64 m_generation = 0;
 
+    NotificationRowsModel m_rows;
     Support::CancelSource m_watchCancel;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -286,3 +286,34 @@ TEST_F(NotificationsScreenTest, MarkAllReadIsUndoneWhenRefused)
     runSync(std::move(again));
     EXPECT_EQ(failures.count(), 1);
 }
+
+TEST_F(NotificationsScreenTest, ViewsGetTheRowsChangedRowByRow)
+{
+    Presentation::NotificationRowsModel* shown = model->rowsModel();
+    QSignalSpy inserted(shown, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(shown, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(shown, &QAbstractItemModel::modelReset);
+
+    show(rows(0, 50), 3);
+    EXPECT_EQ(shown->rowCount(), 50);
+    EXPECT_EQ(inserted.count(), 1);
+    auto older = model->reached(model->list().last());
+    notifications->pages.back().open(rows(50, 2));
+    runSync(std::move(older));
+    EXPECT_EQ(shown->rowCount(), 52);
+    EXPECT_EQ(inserted.count(), 2) << "an older page is inserted at the end";
+
+    model->readRows(QStringLiteral("none"));
+    runSync(model->open(model->list()[1]));
+    EXPECT_EQ(changed.count(), 1) << "one row changed";
+    EXPECT_TRUE(shown->data(shown->index(1), Presentation::NotificationRowsModel::IsReadRole).toBool());
+    EXPECT_EQ(shown->data(shown->index(1), Presentation::NotificationRowsModel::IdRole).toString(),
+              QStringLiteral("1"));
+    EXPECT_EQ(reset.count(), 0);
+
+    auto removing = model->deleteRows({QStringLiteral("0")});
+    EXPECT_EQ(reset.count(), 1) << "other changes reset the rows";
+    EXPECT_EQ(shown->rowCount(), 51);
+    notifications->changes.back().open();
+    runSync(std::move(removing));
+}
