@@ -133,7 +133,16 @@ QTransform displayTransform(const AVStream* stream)
     const double d = matrix[4] / 65536.0;
     if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(d) || a * d - b * c == 0)
         return {};
-    return QTransform(a, b, c, d, 0, 0);
+    // Only the turn and the mirroring: a file's scaling or shearing would ask for pictures of any size. The
+    // turn is the first column's direction; the second column is at a right angle to it, on the side the
+    // determinant's sign gives.
+    const double length = std::hypot(a, b);
+    if (!(length > 0))
+        return {};
+    const double cosine = a / length;
+    const double sine = b / length;
+    const bool mirrored = a * d - b * c < 0;
+    return mirrored ? QTransform(cosine, sine, sine, -cosine, 0, 0) : QTransform(cosine, sine, -sine, cosine, 0, 0);
 }
 
 } // namespace Rendering

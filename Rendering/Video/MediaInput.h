@@ -58,7 +58,7 @@ int64_t trackStartTime(const AVStream* stream);
 QString mediaErrorText(int code, const char* fallback);
 
 // The turn (and mirroring) a video track's display matrix asks for, as a transform of pixel coordinates with y
-// pointing down, without translation; identity without a matrix.
+// pointing down, without translation, scaling or shearing; identity without a matrix.
 QTransform displayTransform(const AVStream* stream);
 
 } // namespace Rendering

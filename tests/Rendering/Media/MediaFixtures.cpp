@@ -215,7 +215,8 @@ void writeVideo(const QString& path, const VideoRecipe& recipe)
         auto* matrix = reinterpret_cast<int32_t*>(
             av_stream_new_side_data(videoStream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
         // (x, y) -> (-y + height, x): the stored frame turned a quarter clockwise.
-        const int32_t values[9] = {0, 1 << 16, 0, -(1 << 16), 0, 0, recipe.stored.height() << 16, 0, 1 << 30};
+        const int32_t one = recipe.portraitScale << 16;
+        const int32_t values[9] = {0, one, 0, -one, 0, 0, recipe.stored.height() << 16, 0, 1 << 30};
         std::copy(std::begin(values), std::end(values), matrix);
     }
     std::vector<std::unique_ptr<Codec>> audio;

@@ -36,6 +36,8 @@ struct VideoRecipe {
     double seconds = 1;
     // Turned 90 degrees clockwise for display (the matrix phones write for portrait videos).
     bool portrait = false;
+    // Multiplies that matrix, as a damaged or hostile file may.
+    int portraitScale = 1;
     QList<Tone> audio;
     // Draws stored frame `index` (default: left half red, right half green).
     std::function<QImage(int index, QSize size)> draw;

@@ -146,6 +146,22 @@ TEST(VideoOverlay, PreviewIsTheUprightFirstFrame)
     EXPECT_EQ(QImage(folder.filePath(QStringLiteral("preview.jpg"))).size(), QSize(120, 160));
 }
 
+TEST(VideoOverlay, DisplayMatrixOnlyTurns)
+{
+    // A matrix that also scales a thousandfold would ask for a picture of millions of pixels a side.
+    TestKit::TemporaryFolder folder;
+    const QString video = folder.filePath(QStringLiteral("scaled.mp4"));
+    MediaFixtures::VideoRecipe recipe;
+    recipe.stored = QSize(160, 120);
+    recipe.seconds = 0.1;
+    recipe.portrait = true;
+    recipe.portraitScale = 1000;
+    MediaFixtures::writeVideo(video, recipe);
+    const QImage first = firstVideoFrame(video);
+    ASSERT_EQ(first.size(), QSize(120, 160));
+    EXPECT_GT(qRed(first.pixel(60, 30)), 200);
+}
+
 TEST(VideoOverlay, InputWithoutPicturesFails)
 {
     TestKit::TemporaryFolder folder;
