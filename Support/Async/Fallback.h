@@ -30,4 +30,23 @@ inline Task<void> ignoringFailure(Task<void> task)
     }
 }
 
+// How awaited work ended: `failure` is null when it succeeded. (A task cannot answer a bare exception_ptr.)
+struct Outcome {
+    std::exception_ptr failure;
+    bool succeeded() const { return !failure; }
+};
+
+// Waits for work and answers how it ended, cancellation included, so that a view model can check it is still
+// wanted before turning a failure into words.
+inline Task<Outcome> outcomeOf(Task<void> task)
+{
+    Outcome outcome;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    co_return outcome;
+}
+
 } // namespace Support
