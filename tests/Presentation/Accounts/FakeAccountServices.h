@@ -122,8 +122,9 @@ public:
     {
         calls.append(QStringLiteral("rename %1").arg(username));
         co_await pass("rename");
-        renamed.username = username;
-        co_return Domain::Account(renamed);
+        Domain::Account& stored = server ? *server : renamed;
+        stored.username = username;
+        co_return Domain::Account(stored);
     }
     Support::Task<void> changePassword(QString current, QString newPassword) override
     {
@@ -133,8 +134,9 @@ public:
     Support::Task<Domain::Account> signOut() override { co_return Domain::Account(signedIn); }
     Support::Task<Domain::Account> deleteAccount() override { co_return Domain::Account(signedIn); }
 
-    // What `changeUsername` starts from; tests that edit profiles set it to the edited account.
+    // The account `changeUsername` renames: the profile fake's when the test shares it, as on one server.
     Domain::Account renamed = account("7", "alice");
+    Domain::Account* server = nullptr;
 };
 
 // Profile edits are applied to `current`, as the server would, and logged.

@@ -1,0 +1,64 @@
+#include "Presentation/Accounts/ChangePasswordViewModel.h"
+#include "Presentation/Accounts/EditProfileViewModel.h"
+#include "Presentation/Accounts/SignInViewModel.h"
+
+#include "Support/Kit/TestClock.h"
+#include "tests/Presentation/Accounts/FakeAccountServices.h"
+
+#include <gtest/gtest.h>
+
+using namespace AccountFakes;
+using namespace Presentation;
+
+// A view model built with fakes and never started shows exactly its stated initial values.
+TEST(AccountScreensInitialState, FreshViewModelsShowTheirStartingValues)
+{
+    auto auth = std::make_shared<FakeAuth>();
+    auto profiles = std::make_shared<FakeProfiles>();
+
+    AccountEvents events;
+    EXPECT_FALSE(events.account());
+    EXPECT_EQ(events.version(), 0);
+
+    SignInViewModel signIn(auth, &events, std::make_shared<NoAppleSignIn>(), std::make_shared<TestKit::TestClock>(),
+                           std::chrono::milliseconds(400));
+    EXPECT_FALSE(signIn.error());
+    EXPECT_FALSE(signIn.foundUsername());
+    EXPECT_FALSE(signIn.signedIn());
+    EXPECT_FALSE(signIn.agreedToTerms());
+    EXPECT_FALSE(signIn.isWorking());
+    EXPECT_FALSE(signIn.resetSent());
+    EXPECT_EQ(signIn.email(), QString());
+    EXPECT_EQ(signIn.username(), QString());
+    EXPECT_EQ(signIn.step(), SignInViewModel::Step::of(SignInViewModel::Step::Kind::choose));
+    EXPECT_EQ(signIn.usernameCheck(), SignInViewModel::UsernameCheck::none);
+    EXPECT_TRUE(signIn.needsTerms());
+    EXPECT_FALSE(signIn.canSubmit());
+
+    ChangePasswordViewModel password(auth);
+    EXPECT_FALSE(password.error());
+    EXPECT_FALSE(password.isDone());
+    EXPECT_FALSE(password.isSaving());
+    EXPECT_FALSE(password.canSave());
+    EXPECT_FALSE(password.isLongEnough());
+    EXPECT_FALSE(password.confirmationDiffers());
+
+    Domain::Account bare;
+    bare.id = QStringLiteral("7");
+    EditProfileViewModel edit(bare, profiles, auth, &events);
+    EXPECT_FALSE(edit.coverPath());
+    EXPECT_FALSE(edit.error());
+    EXPECT_FALSE(edit.isDone());
+    EXPECT_FALSE(edit.isUploadingCover());
+    EXPECT_FALSE(edit.isWorking());
+    EXPECT_TRUE(edit.covers().isEmpty());
+    EXPECT_EQ(edit.bio(), QString());
+    EXPECT_EQ(edit.website(), QString());
+    EXPECT_EQ(edit.emoji(), QString());
+    EXPECT_EQ(edit.username(), QString());
+    EXPECT_EQ(edit.email(), QString());
+    EXPECT_EQ(edit.bioRemaining(), 200);
+
+    EXPECT_TRUE(auth->calls.isEmpty());
+    EXPECT_TRUE(profiles->calls.isEmpty());
+}
