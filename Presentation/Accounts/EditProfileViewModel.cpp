@@ -5,6 +5,7 @@
 #include "Domain/Accounts/AccountRules.h"
 #include "Presentation/Accounts/AccountErrorText.h"
 #include "Presentation/Common/OptionalText.h"
+#include "Presentation/Common/ViewModelGone.h"
 #include "Support/Async/Fallback.h"
 #include "Support/Async/Spawn.h"
 #include "Support/Localization.h"
@@ -25,15 +26,6 @@ using Support::Observation::assign;
 using Support::Observation::derive;
 
 namespace {
-
-// The form went away while its work ran; nothing is left to update.
-struct EditProfileViewModelGone : Support::CancellationError {};
-
-void throwIfEditProfileViewModelGone(const std::shared_ptr<bool>& alive)
-{
-    if (!*alive)
-        throw EditProfileViewModelGone();
-}
 
 QString editableEmail(const std::optional<QString>& email)
 {
@@ -228,19 +220,19 @@ Support::Task<void> EditProfileViewModel::perform(Work kind, QByteArray jpeg)
     switch (kind) {
     case Work::cover: {
         const QString path = co_await m_profiles->uploadCover(jpeg);
-        throwIfEditProfileViewModelGone(alive);
+        throwIfViewModelGone(alive);
         setCoverPath(path);
         co_return;
     }
     case Work::avatar: {
         const Account account = co_await m_profiles->setAvatar(jpeg);
-        throwIfEditProfileViewModelGone(alive);
+        throwIfViewModelGone(alive);
         setAccount(account);
         co_return;
     }
     case Work::removeAvatar: {
         const Account account = co_await m_profiles->removeAvatar();
-        throwIfEditProfileViewModelGone(alive);
+        throwIfViewModelGone(alive);
         setAccount(account);
         co_return;
     }
@@ -261,18 +253,18 @@ Support::Task<void> EditProfileViewModel::saveChanges(Account start, Domain::Pro
         if (!AccountRules::isValidEmail(*edit.email))
             throw AccountError(AccountError::Kind::invalidEmail);
         const bool free = co_await m_auth->isEmailAvailable(*edit.email);
-        throwIfEditProfileViewModelGone(alive);
+        throwIfViewModelGone(alive);
         if (!free)
             throw AccountError(AccountError::Kind::emailTaken);
     }
     if (!newName.isEmpty() && start.username != std::optional<QString>(newName)) {
         const Account renamed = co_await m_auth->changeUsername(newName);
-        throwIfEditProfileViewModelGone(alive);
+        throwIfViewModelGone(alive);
         setAccount(renamed);
     }
     if (!edit.isEmpty()) {
         const Account edited = co_await m_profiles->edit(edit);
-        throwIfEditProfileViewModelGone(alive);
+        throwIfViewModelGone(alive);
         setAccount(edited);
     }
 }

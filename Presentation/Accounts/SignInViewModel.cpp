@@ -3,6 +3,7 @@
 #include "Domain/Accounts/AccountRules.h"
 #include "Presentation/Accounts/AccountErrorText.h"
 #include "Presentation/Common/OptionalText.h"
+#include "Presentation/Common/ViewModelGone.h"
 #include "Support/Async/Fallback.h"
 #include "Support/Async/Spawn.h"
 #include "Support/Localization.h"
@@ -20,15 +21,6 @@ using Support::Observation::assign;
 using Support::Observation::derive;
 
 namespace {
-
-// The account went away with its view model; the rest of the action has nobody to tell.
-struct SignInViewModelGone : Support::CancellationError {};
-
-void throwIfSignInViewModelGone(const std::shared_ptr<bool>& alive)
-{
-    if (!*alive)
-        throw SignInViewModelGone();
-}
 
 constexpr std::array signInStepNames{
     std::pair{SignInViewModel::Step::Kind::choose, "choose"},
@@ -253,24 +245,24 @@ Support::Task<void> SignInViewModel::submitAction(Step step, QString username, Q
         co_return;
     case Step::Kind::signIn: {
         const Domain::Account account = co_await m_auth->signIn(username, password);
-        throwIfSignInViewModelGone(alive);
+        throwIfViewModelGone(alive);
         setSignedIn(account);
         co_return;
     }
     case Step::Kind::signUp: {
         const Domain::Account account = co_await m_auth->signUp(username, email, password);
-        throwIfSignInViewModelGone(alive);
+        throwIfViewModelGone(alive);
         setSignedIn(account);
         co_return;
     }
     case Step::Kind::forgot:
         co_await m_auth->sendPasswordReset(email, username);
-        throwIfSignInViewModelGone(alive);
+        throwIfViewModelGone(alive);
         setResetSent(true);
         co_return;
     case Step::Kind::forgotUsername: {
         const std::optional<QString> found = co_await m_auth->username(email);
-        throwIfSignInViewModelGone(alive);
+        throwIfViewModelGone(alive);
         if (found) {
             setUsername(*found);
             go(Step::of(Step::Kind::signIn));
@@ -283,7 +275,7 @@ Support::Task<void> SignInViewModel::submitAction(Step step, QString username, Q
     case Step::Kind::pickUsername: {
         const Domain::AppleSignIn apple = step.apple.value_or(Domain::AppleSignIn{});
         const Domain::Account account = co_await m_auth->signUp(username, apple, step.appleEmail);
-        throwIfSignInViewModelGone(alive);
+        throwIfViewModelGone(alive);
         setSignedIn(account);
         co_return;
     }
@@ -309,7 +301,7 @@ Support::Task<void> SignInViewModel::appleAction(Domain::AppleSignIn apple)
 {
     const auto alive = m_alive;
     const Domain::SignInResult result = co_await m_auth->signIn(apple);
-    throwIfSignInViewModelGone(alive);
+    throwIfViewModelGone(alive);
     if (const auto* signedIn = std::get_if<Domain::SignInResult::SignedIn>(&result.value)) {
         setSignedIn(signedIn->account);
     } else if (const auto* needs = std::get_if<Domain::SignInResult::NeedsUsername>(&result.value)) {
