@@ -32,6 +32,14 @@ APIRequest APIRequest::post(QString path, Body body, std::optional<double> timeo
                       CachePolicy::networkOnly, timeout, false);
 }
 
+APIRequest APIRequest::postWritten(QString path, QByteArray json, std::optional<double> timeout)
+{
+    APIRequest request(Method::post, std::move(path), {}, std::nullopt, BodyEncoding::json, CachePolicy::networkOnly,
+                       timeout, false);
+    request.writtenJSONBody = std::move(json);
+    return request;
+}
+
 APIRequest APIRequest::postForm(QString path, Body body, std::optional<double> timeout)
 {
     return APIRequest(Method::post, std::move(path), {}, std::move(body), BodyEncoding::form,
@@ -175,6 +183,7 @@ size_t qHash(const APIRequest& request, size_t seed)
         for (auto it = request.body->cbegin(); it != request.body->cend(); ++it)
             seed = qHash(it.value(), ::qHash(it.key(), seed));
     }
+    seed = ::qHash(request.writtenJSONBody.value_or(QByteArray()), seed);
     seed = ::qHash(int(request.bodyEncoding), seed);
     seed = ::qHash(int(request.cachePolicy), seed);
     seed = ::qHash(request.timeout.value_or(-1.0), seed);

@@ -30,6 +30,8 @@ struct APIRequest {
     std::optional<double> timeout;
     // The request only reads; the retrying client retries more kinds of failure for it.
     bool isRead = true;
+    // A JSON object body already written out, sent in place of `body`: for uploads too large to hold twice.
+    std::optional<QByteArray> writtenJSONBody;
 
     APIRequest() = default;
     // Without `isRead`, a GET reads and a POST does not.
@@ -41,6 +43,8 @@ struct APIRequest {
                           std::optional<double> timeout = std::nullopt, bool changes = false);
     // The body is present even when the map is empty.
     static APIRequest post(QString path, Body body, std::optional<double> timeout = std::nullopt);
+    // A POST whose JSON object body the caller wrote (see JSONObjectWriter).
+    static APIRequest postWritten(QString path, QByteArray json, std::optional<double> timeout = std::nullopt);
     static APIRequest postForm(QString path, Body body, std::optional<double> timeout = std::nullopt);
 
     // "GET path?a=1&b=2": the method, the path and the raw query items sorted by key. Only these enter it.

@@ -79,7 +79,10 @@ Platform::HttpRequest URLSessionMemeAPI::makeURLRequest(const APIRequest& reques
         if (credentials->accessToken)
             http.headers.emplaceBack("AccessToken", credentials->accessToken->toUtf8());
     }
-    if (request.body) {
+    if (request.writtenJSONBody) {
+        http.headers.emplaceBack("Content-Type", "application/json");
+        http.body = *request.writtenJSONBody;
+    } else if (request.body) {
         if (request.bodyEncoding == APIRequest::BodyEncoding::form) {
             http.headers.emplaceBack("Content-Type", "application/x-www-form-urlencoded");
             http.body = formURLEncoded(*request.body);
