@@ -1,11 +1,13 @@
-// Sounds and videos from outside, through FFmpeg on a local file: opening and probing, the first picture of a
-// video, and the first second of every sound track decoded and resampled to the mix format.
+// Sounds and videos from outside, through FFmpeg on a local file: opening and probing (a video's size, a sound's
+// length), the first picture of a video, and the first second of every sound track decoded and resampled to the
+// mix format.
 #include "FuzzTarget.h"
 
 #include "DataLayer/Creation/MediaProbe.h"
 #include "Rendering/RenderingError.h"
 #include "Rendering/Video/AudioTracks.h"
 #include "Rendering/Video/MediaInput.h"
+#include "Rendering/Video/SoundInspector.h"
 #include "Rendering/Video/VideoPreview.h"
 
 #include <array>
@@ -14,6 +16,7 @@ DADUZED_FUZZ_TARGET(media)
 {
     const QString file = Fuzz::scratchFile(data, size, QStringLiteral("media"));
     (void)DataLayer::MediaProbe::measureVideo(file);
+    (void)Rendering::AVSoundInspector::inspect(file);
 
     QList<int> sounds;
     try {

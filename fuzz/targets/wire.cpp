@@ -49,6 +49,10 @@ DADUZED_FUZZ_TARGET(wire)
         for (const TopicPackDTO& row : kept(decodeEnvelope<QList<Lossy<TopicPackDTO>>>(bytes)))
             (void)mapTopicPack(row);
     });
+    answer([&] {
+        for (const TopicPackDTO::MemeDTO& row : kept(decodeEnvelope<QList<Lossy<TopicPackDTO::MemeDTO>>>(bytes)))
+            (void)mapReadyMeme(row, QStringLiteral("GIF"));
+    });
     answer([&] { (void)decodeEnvelope<QList<QString>>(bytes); });
     answer([&] {
         const GiphyListDTO list = decodeJSON<GiphyListDTO>(bytes);
