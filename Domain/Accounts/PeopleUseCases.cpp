@@ -218,12 +218,7 @@ Support::Task<void> PeopleUseCasesImpl::report(Account account, ReportReason rea
 {
     const auto self = shared_from_this();
     co_await requireOtherSignedInUser(account);
-    std::optional<QString> sent;
-    if (note) {
-        const QString trimmed = Support::Text::trimmedWhitespaceAndNewlines(*note);
-        if (!trimmed.isEmpty())
-            sent = ModerationUseCasesImpl::clipped(trimmed);
-    }
+    const std::optional<QString> sent = ModerationUseCasesImpl::tidied(note);
     co_await m_repository->report(account.id, reason, sent);
 }
 

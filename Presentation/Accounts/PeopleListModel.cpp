@@ -1,4 +1,5 @@
 #include "Presentation/Accounts/PeopleListModel.h"
+#include "Presentation/Common/OptionalText.h"
 
 #include "Domain/Accounts/AccountEmoji.h"
 
@@ -78,7 +79,7 @@ QVariant PeopleListModel::data(const QModelIndex& index, int role) const
     case accountIdRole:
         return person.account.id;
     case usernameRole:
-        return person.account.username ? QVariant(*person.account.username) : QVariant();
+        return optionalTextForView(person.account.username);
     case emojiRole:
         return Domain::AccountEmoji::emoji(person.account);
     case avatarURLRole:

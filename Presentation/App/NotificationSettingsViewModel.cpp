@@ -1,4 +1,5 @@
 #include "Presentation/App/NotificationSettingsViewModel.h"
+#include "Presentation/Common/OptionalText.h"
 
 #include "Support/Async/Spawn.h"
 #include "Support/Errors.h"
@@ -144,7 +145,7 @@ QString NotificationSettingsViewModel::permissionName() const
 
 QVariant NotificationSettingsViewModel::failureForView() const
 {
-    return m_failure ? QVariant(*m_failure) : QVariant();
+    return optionalTextForView(m_failure);
 }
 
 void NotificationSettingsViewModel::setFailureForView(const QVariant& failure)

@@ -1,4 +1,5 @@
 #include "Presentation/App/NotificationsScreenViewModel.h"
+#include "Presentation/Common/OptionalText.h"
 
 #include "Support/Async/Spawn.h"
 #include "Support/Errors.h"
@@ -55,7 +56,7 @@ void NotificationsScreenViewModel::setUnreadCount(qint64 count)
 
 QVariant NotificationsScreenViewModel::failureForView() const
 {
-    return m_failure ? QVariant(*m_failure) : QVariant();
+    return optionalTextForView(m_failure);
 }
 
 void NotificationsScreenViewModel::setFailureForView(const QVariant& failure)

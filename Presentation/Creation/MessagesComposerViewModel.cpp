@@ -1,4 +1,5 @@
 #include "Presentation/Creation/MessagesComposerViewModel.h"
+#include "Presentation/Common/OptionalText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,11 +64,6 @@ Support::Task<TemplatePage> nextPage(std::shared_ptr<TemplateUseCases> templates
     if (loadedQuery.isEmpty())
         co_return co_await templates->browse(kind, page, cancel);
     co_return co_await templates->search(kind, loadedQuery, page, cancel);
-}
-
-QVariant optionalText(const std::optional<QString>& text)
-{
-    return text ? QVariant(*text) : QVariant();
 }
 
 QVariantMap colorForView(const RGBAColor& color)
@@ -544,7 +540,7 @@ QVariantList MessagesComposerViewModel::positionsForView() const
 
 QVariant MessagesComposerViewModel::failureForView() const
 {
-    return optionalText(m_failure);
+    return optionalTextForView(m_failure);
 }
 
 void MessagesComposerViewModel::setFailureForView(const QVariant& failure)
