@@ -32,6 +32,14 @@ inline Domain::Account account(QString id, QString username)
     return result;
 }
 
+// A fresh device account, as signing out or deleting the account leaves behind.
+inline Domain::Account temporaryAccount()
+{
+    Domain::Account result = account("t1", "guest-t1");
+    result.isTemporary = true;
+    return result;
+}
+
 // Fails the named operation when the test put a failure under its name; optionally holds it at a gate.
 class FakeFailures {
 public:
@@ -131,8 +139,20 @@ public:
         calls.append(QStringLiteral("changePassword %1 %2").arg(current, newPassword));
         co_await pass("changePassword");
     }
-    Support::Task<Domain::Account> signOut() override { co_return Domain::Account(signedIn); }
-    Support::Task<Domain::Account> deleteAccount() override { co_return Domain::Account(signedIn); }
+    // Both give `freshAccount`, the temporary account that replaces the signed-in one.
+    Support::Task<Domain::Account> signOut() override
+    {
+        calls.append(QStringLiteral("signOut"));
+        co_await pass("signOut");
+        co_return Domain::Account(freshAccount);
+    }
+    Support::Task<Domain::Account> deleteAccount() override
+    {
+        calls.append(QStringLiteral("deleteAccount"));
+        co_await pass("deleteAccount");
+        co_return Domain::Account(freshAccount);
+    }
+    Domain::Account freshAccount = temporaryAccount();
 
     // The account `changeUsername` renames: the profile fake's when the test shares it, as on one server.
     Domain::Account renamed = account("7", "alice");
