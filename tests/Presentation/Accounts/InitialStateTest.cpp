@@ -1,9 +1,11 @@
 #include "Presentation/Accounts/ChangePasswordViewModel.h"
 #include "Presentation/Accounts/EditProfileViewModel.h"
+#include "Presentation/Accounts/PeopleListViewModel.h"
 #include "Presentation/Accounts/SignInViewModel.h"
 
 #include "Support/Kit/TestClock.h"
 #include "tests/Presentation/Accounts/FakeAccountServices.h"
+#include "tests/Presentation/Accounts/FakePeople.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,14 @@ TEST(AccountScreensInitialState, FreshViewModelsShowTheirStartingValues)
     EXPECT_EQ(edit.email(), QString());
     EXPECT_EQ(edit.bioRemaining(), 200);
 
+    auto people = std::make_shared<FakePeople>();
+    PeopleListViewModel list(PeopleSource::of(PeopleSource::Kind::search), people, std::make_shared<FakeActions>(),
+                             []() -> Support::Task<std::optional<QStringList>> { co_return std::nullopt; });
+    EXPECT_FALSE(list.contactsDenied());
+    EXPECT_EQ(list.query(), QString());
+    EXPECT_EQ(list.state().kind(), LoadKind::loading);
+
     EXPECT_TRUE(auth->calls.isEmpty());
     EXPECT_TRUE(profiles->calls.isEmpty());
+    EXPECT_TRUE(people->calls.isEmpty());
 }
