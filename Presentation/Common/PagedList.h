@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Presentation/Common/ItemIdentity.h"
 #include "Presentation/Common/LoadState.h"
 #include "Support/Async/Task.h"
 #include "Support/Observation.h"
@@ -56,18 +57,6 @@ private:
     bool m_isLoaded = false;
 };
 
-namespace detail {
-// An item's identity: its `id` field, or its `id()` accessor.
-template<typename Item>
-auto identityOf(const Item& item)
-{
-    if constexpr (requires { item.id(); })
-        return item.id();
-    else
-        return item.id;
-}
-} // namespace detail
-
 // A list that arrives in numbered pages (from 0): the first page on `refresh()`, the next one when the last
 // shown item comes on screen, pages merged without repeating shown items. Confined to the main thread.
 template<typename Item>
@@ -123,7 +112,7 @@ public:
         if (!hasMore() || isLoadingMore())
             co_return;
         const Page shown = items();
-        if (shown.isEmpty() || detail::identityOf(shown.last()) != detail::identityOf(item))
+        if (shown.isEmpty() || identityOf(shown.last()) != identityOf(item))
             co_return;
         setIsLoadingMore(true);
         QPointer<PagedListBase> alive(this);
@@ -158,12 +147,12 @@ private:
     {
         // Merged against what is shown now: a refresh may have replaced the list while the page loaded.
         Page merged = items();
-        QSet<decltype(detail::identityOf(std::declval<const Item&>()))> shownIds;
+        QSet<decltype(identityOf(std::declval<const Item&>()))> shownIds;
         shownIds.reserve(merged.size());
         for (const Item& item : merged)
-            shownIds.insert(detail::identityOf(item));
+            shownIds.insert(identityOf(item));
         for (const Item& item : page) {
-            if (!shownIds.contains(detail::identityOf(item)))
+            if (!shownIds.contains(identityOf(item)))
                 merged.append(item);
         }
         // A list that holds nothing (only after a racing empty refresh) reads as empty, never as a blank "ready".

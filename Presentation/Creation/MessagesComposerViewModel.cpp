@@ -1,5 +1,6 @@
 #include "Presentation/Creation/MessagesComposerViewModel.h"
 #include "Presentation/Common/OptionalText.h"
+#include "Presentation/Creation/TemplateForView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,23 +70,6 @@ Support::Task<TemplatePage> nextPage(std::shared_ptr<TemplateUseCases> templates
 QVariantMap colorForView(const RGBAColor& color)
 {
     return {{"red", color.red}, {"green", color.green}, {"blue", color.blue}, {"alpha", color.alpha}};
-}
-
-QVariantMap templateForView(const Template& shown)
-{
-    QVariantMap result{
-        {"title", shown.title},
-        {"imageURL", shown.imageURL},
-        {"thumbnailURL", shown.thumbnailURL},
-        {"isAnimated", shown.isAnimated},
-        {"width", QVariant()},
-        {"height", QVariant()},
-    };
-    if (shown.pixelSize) {
-        result["width"] = shown.pixelSize->width;
-        result["height"] = shown.pixelSize->height;
-    }
-    return result;
 }
 
 } // namespace

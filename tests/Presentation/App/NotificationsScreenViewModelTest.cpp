@@ -311,8 +311,10 @@ TEST_F(NotificationsScreenTest, ViewsGetTheRowsChangedRowByRow)
               QStringLiteral("1"));
     EXPECT_EQ(reset.count(), 0);
 
+    QSignalSpy removed(shown, &QAbstractItemModel::rowsRemoved);
     auto removing = model->deleteRows({QStringLiteral("0")});
-    EXPECT_EQ(reset.count(), 1) << "other changes reset the rows";
+    EXPECT_EQ(removed.count(), 1) << "a deleted row leaves as a removed row";
+    EXPECT_EQ(reset.count(), 0);
     EXPECT_EQ(shown->rowCount(), 51);
     notifications->changes.back().open();
     runSync(std::move(removing));

@@ -2,10 +2,12 @@
 
 #include "Domain/Memes/EditorUseCases.h"
 #include "Domain/Memes/MemeRendering.h"
+#include "Domain/Memes/TemplateSubmissionUseCases.h"
 #include "Domain/Memes/TemplateUseCases.h"
 #include "Support/Errors.h"
 #include "Support/Kit/Gate.h"
 
+#include <QHash>
 #include <QStringList>
 #include <deque>
 #include <optional>
@@ -197,6 +199,170 @@ public:
         if (writesGIF)
             rendered.gifURL = QUrl::fromLocalFile(folder + "/meme.gif");
         co_return rendered;
+    }
+};
+
+// The create tab's catalogue. Every call is logged as text ("browse memes 0", "browse memes trending 1",
+// "search gifs cats 0", "saved memes", "saved memes trending", "favorites", "topics", "setFavorite true 3").
+// Page requests wait on a gate each; cancellation is only recorded, so a test can answer a replaced request late.
+// Stored first pages answer at once from `stored` (by the text after "saved "); favourites, topics and favourite
+// marks wait on gates.
+class FakeCatalogue final : public Domain::TemplateUseCases {
+public:
+    QStringList calls;
+    std::deque<TestKit::Gate<Domain::TemplatePage>> pages;
+    QList<Support::CancelToken> tokens;
+    QHash<QString, Domain::TemplatePage> stored;
+    std::deque<TestKit::Gate<QList<Domain::Template>>> favoriteLists;
+    std::deque<TestKit::Gate<QList<Domain::TopicPack>>> topicLists;
+    std::deque<TestKit::Gate<void>> marks;
+
+    TestKit::Gate<Domain::TemplatePage>& lastPage() { return pages.back(); }
+
+    Support::Task<Domain::TemplatePage> browse(Domain::TemplateKind kind, int page, Cancel cancel) override
+    {
+        return logPage(QStringLiteral("browse %1 %2").arg(rawValue(kind)).arg(page), cancel);
+    }
+    Support::Task<Domain::TemplatePage> browse(Domain::TemplateKind kind, Domain::TemplateSort sort, int page,
+                                               Cancel cancel) override
+    {
+        return logPage(QStringLiteral("browse %1 %2 %3").arg(rawValue(kind), rawValue(sort)).arg(page), cancel);
+    }
+    Support::Task<Domain::TemplatePage> search(Domain::TemplateKind kind, QString query, int page,
+                                               Cancel cancel) override
+    {
+        return logPage(QStringLiteral("search %1 %2 %3").arg(rawValue(kind), query).arg(page), cancel);
+    }
+    Support::Task<std::optional<Domain::TemplatePage>> savedFirstPage(Domain::TemplateKind kind) override
+    {
+        return storedPage(rawValue(kind));
+    }
+    Support::Task<std::optional<Domain::TemplatePage>> savedFirstPage(Domain::TemplateKind kind,
+                                                                      Domain::TemplateSort sort) override
+    {
+        return storedPage(rawValue(kind) + QLatin1Char(' ') + rawValue(sort));
+    }
+    Support::Task<QList<Domain::Template>> promoted(Cancel) override
+    {
+        calls.append(QStringLiteral("promoted"));
+        co_return QList<Domain::Template>{};
+    }
+    Support::Task<QList<Domain::Template>> favorites(Cancel) override
+    {
+        calls.append(QStringLiteral("favorites"));
+        favoriteLists.emplace_back();
+        return favoriteLists.back().wait();
+    }
+    Support::Task<QList<Domain::TopicPack>> topics(Cancel) override
+    {
+        calls.append(QStringLiteral("topics"));
+        topicLists.emplace_back();
+        return topicLists.back().wait();
+    }
+    Support::Task<void> setFavorite(bool favorite, Domain::Template meme, Cancel) override
+    {
+        calls.append(QStringLiteral("setFavorite %1 %2")
+                         .arg(favorite ? "true" : "false")
+                         .arg(meme.source.asLibrary() ? meme.source.asLibrary()->id : -1));
+        marks.emplace_back();
+        return marks.back().wait();
+    }
+
+private:
+    Support::Task<Domain::TemplatePage> logPage(QString call, Cancel cancel)
+    {
+        calls.append(call);
+        tokens.append(cancel);
+        pages.emplace_back();
+        return pages.back().wait();
+    }
+    Support::Task<std::optional<Domain::TemplatePage>> storedPage(QString key)
+    {
+        calls.append(QStringLiteral("saved ") + key);
+        const auto found = stored.constFind(key);
+        if (found == stored.constEnd())
+            co_return std::nullopt;
+        const Domain::TemplatePage page = *found;
+        co_return page;
+    }
+};
+
+// Role answers are fixed by the test and answer at once; every other call is logged as text and waits on a gate
+// of its own ("submit <title>", "mine", "queue <page>", "approve <id> <searchText or -> <demote>",
+// "reject <id>", "removeDeclined <ids>").
+class FakeSubmissions final : public Domain::TemplateSubmissionUseCases {
+public:
+    bool reviews = false;
+    bool decides = false;
+    bool rejects = false;
+    bool sweeps = false;
+    QStringList calls;
+    QList<QByteArray> submittedImages;
+    std::deque<TestKit::Gate<bool>> submissions;
+    std::deque<TestKit::Gate<QList<Domain::Template>>> lists;
+    std::deque<TestKit::Gate<Domain::ReviewOutcome>> outcomes;
+
+    Support::Task<bool> canReview() override { return answer(QStringLiteral("canReview"), reviews); }
+    Support::Task<bool> decidesDirectly() override { return answer(QStringLiteral("decidesDirectly"), decides); }
+    Support::Task<bool> rejectsOutright() override { return answer(QStringLiteral("rejectsOutright"), rejects); }
+    Support::Task<bool> canRemoveDeclined() override { return answer(QStringLiteral("canRemoveDeclined"), sweeps); }
+    Support::Task<bool> setsTemplateBoxes() override { return answer(QStringLiteral("setsTemplateBoxes"), false); }
+
+    Support::Task<bool> submit(QByteArray imageData, QString title) override
+    {
+        calls.append(QStringLiteral("submit ") + title);
+        submittedImages.append(imageData);
+        submissions.emplace_back();
+        return submissions.back().wait();
+    }
+    Support::Task<QList<Domain::Template>> mySubmissions() override { return list(QStringLiteral("mine")); }
+    Support::Task<QList<Domain::Template>> reviewQueue(int page) override
+    {
+        return list(QStringLiteral("queue %1").arg(page));
+    }
+    Support::Task<Domain::ReviewOutcome> approve(Domain::Template meme, std::optional<QString> searchText,
+                                                 bool demote) override
+    {
+        return outcome(QStringLiteral("approve %1 %2 %3")
+                           .arg(idText(meme), searchText.value_or(QStringLiteral("-")), demote ? "true" : "false"));
+    }
+    Support::Task<Domain::ReviewOutcome> reject(Domain::Template meme) override
+    {
+        return outcome(QStringLiteral("reject ") + idText(meme));
+    }
+    Support::Task<QList<Domain::Template>> removeDeclined(QList<Domain::Template> templates) override
+    {
+        QStringList ids;
+        for (const Domain::Template& meme : templates)
+            ids.append(idText(meme));
+        return list(QStringLiteral("removeDeclined ") + ids.join(','));
+    }
+    Support::Task<void> saveTextBoxes(QList<Domain::TemplateTextBox>, qint64) override { co_return; }
+
+    static QString idText(const Domain::Template& meme)
+    {
+        if (const auto* library = meme.source.asLibrary())
+            return QString::number(library->id);
+        return meme.source.asGiphy()->id;
+    }
+
+private:
+    Support::Task<bool> answer(QString call, bool value)
+    {
+        calls.append(call);
+        co_return value;
+    }
+    Support::Task<QList<Domain::Template>> list(QString call)
+    {
+        calls.append(call);
+        lists.emplace_back();
+        return lists.back().wait();
+    }
+    Support::Task<Domain::ReviewOutcome> outcome(QString call)
+    {
+        calls.append(call);
+        outcomes.emplace_back();
+        return outcomes.back().wait();
     }
 };
 

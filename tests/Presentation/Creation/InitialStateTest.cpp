@@ -1,7 +1,9 @@
+#include "Presentation/Creation/CreateScreenViewModel.h"
 #include "Presentation/Creation/Editing/EditHistory.h"
 #include "Presentation/Creation/MessagesComposerViewModel.h"
 
 #include "Support/Kit/TemporaryFolder.h"
+#include "Support/Kit/TestClock.h"
 #include "tests/Presentation/Common/PropertyTable.h"
 #include "tests/Presentation/Creation/FakeCreationServices.h"
 
@@ -10,6 +12,7 @@
 using namespace CreationFakes;
 using namespace Presentation;
 using PresentationKit::expectProperties;
+using namespace std::chrono_literals;
 
 // Creation view models built with fakes and never started show exactly their stated starting values, both as
 // C++ reads them and as QML does; none of them asks a use case for anything.
@@ -44,7 +47,35 @@ TEST(CreationScreensInitialState, FreshViewModelsShowTheirStartingValues)
                                 {"stateKind", "loading"},
                                 {"kind", "memes"}});
 
+    auto catalogue = std::make_shared<FakeCatalogue>();
+    auto submissions = std::make_shared<FakeSubmissions>();
+    auto clock = std::make_shared<TestKit::TestClock>();
+    const auto on = [] { return true; };
+    CreateScreenViewModel create(catalogue, submissions, clock, 300ms, on, on, on);
+    EXPECT_EQ(create.category(), CreateCategory::memes);
+    EXPECT_EQ(create.sort(), Domain::TemplateSort::trending);
+    EXPECT_EQ(create.state().kind(), LoadKind::loading);
+    EXPECT_FALSE(create.route());
+    EXPECT_FALSE(create.isLoadRunning());
+    EXPECT_FALSE(create.hasMore());
+    EXPECT_EQ(create.page(), 0);
+    EXPECT_TRUE(create.favorites().isEmpty());
+    EXPECT_TRUE(create.topics().isEmpty());
+    expectProperties(create, {{"category", "memes"},
+                              {"sort", "trending"},
+                              {"query", QString()},
+                              {"stateKind", "loading"},
+                              {"isLoadingMore", false},
+                              {"favorites", QVariantList()},
+                              {"canReview", false},
+                              {"showsSorts", false},
+                              {"topics", QVariantList()},
+                              {"route", QVariant()}});
+    EXPECT_EQ(create.templatesModel()->rowCount(), 0);
+
     EXPECT_TRUE(templates->calls.isEmpty());
+    EXPECT_TRUE(catalogue->calls.isEmpty());
+    EXPECT_TRUE(submissions->calls.isEmpty());
     EXPECT_TRUE(editor->starts.isEmpty());
     EXPECT_TRUE(renderer->calls.isEmpty());
 }

@@ -1,0 +1,25 @@
+#include "Presentation/Creation/TemplateForView.h"
+
+namespace Presentation {
+
+QVariantMap templateForView(const Domain::Template& shown)
+{
+    QVariantMap result{
+        {"title", shown.title},
+        {"imageURL", shown.imageURL},
+        {"thumbnailURL", shown.thumbnailURL},
+        {"isAnimated", shown.isAnimated},
+        {"width", QVariant()},
+        {"height", QVariant()},
+        {"isFavorite", shown.isFavorite},
+        {"isAwaitingReview", shown.isAwaitingReview},
+        {"isGIF", shown.source.asGiphy() != nullptr},
+    };
+    if (shown.pixelSize) {
+        result["width"] = shown.pixelSize->width;
+        result["height"] = shown.pixelSize->height;
+    }
+    return result;
+}
+
+} // namespace Presentation
