@@ -176,6 +176,25 @@ Support::Task<void> ChatScreenViewModel::sendPhoto(QByteArray jpeg)
     co_await sendPhotoAs(newEntryId(), std::move(jpeg));
 }
 
+Support::Task<void> ChatScreenViewModel::sendPhotoFile(QUrl file)
+{
+    const auto alive = m_alive;
+    const auto photos = m_photos;
+    std::optional<QByteArray> jpeg;
+    if (photos) {
+        try {
+            jpeg = co_await photos->jpeg(std::move(file));
+        } catch (...) {
+        }
+    }
+    throwIfViewModelGone(alive);
+    if (!jpeg) {
+        setFailure(Support::Localization::text("Couldn't read that picture."));
+        co_return;
+    }
+    co_await sendPhoto(*jpeg);
+}
+
 Support::Task<void> ChatScreenViewModel::sendPhotoAs(QString entryId, QByteArray jpeg)
 {
     const auto alive = m_alive;
@@ -271,6 +290,11 @@ void ChatScreenViewModel::startSendingSticker(const QUrl& url)
 void ChatScreenViewModel::startSendingPhoto(const QByteArray& jpeg)
 {
     Support::spawn(sendPhoto(jpeg));
+}
+
+void ChatScreenViewModel::startSendingPhotoFile(const QUrl& file)
+{
+    Support::spawn(sendPhotoFile(file));
 }
 
 void ChatScreenViewModel::startRetrying(const QString& messageId)

@@ -19,9 +19,10 @@ using Support::Observation::assign;
 ChatScreenViewModel::ChatScreenViewModel(ChatThread thread, std::shared_ptr<Domain::ChatUseCases> chats,
                                          std::shared_ptr<Domain::ChatLiveUpdates> live, bool reactionsEnabled,
                                          std::shared_ptr<Support::Clock> clock,
-                                         std::shared_ptr<Support::Sleeper> sleeper, QObject* parent)
+                                         std::shared_ptr<Support::Sleeper> sleeper,
+                                         std::shared_ptr<Domain::ChatPhotoReading> photos, QObject* parent)
     : QObject(parent), m_chats(std::move(chats)), m_live(std::move(live)), m_clock(std::move(clock)),
-      m_sleeper(std::move(sleeper)), m_thread(std::move(thread)),
+      m_sleeper(std::move(sleeper)), m_photos(std::move(photos)), m_thread(std::move(thread)),
       m_typists(new ChatTypists(m_clock, m_sleeper, this)),
       m_reactions(new ChatReactionsModel(m_chats, m_live, m_thread, reactionsEnabled, m_clock, this)),
       m_drafts(std::make_unique<ChatDraftKeeper>(

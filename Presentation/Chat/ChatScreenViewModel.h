@@ -2,6 +2,7 @@
 
 #include "Domain/Accounts/Account.h"
 #include "Domain/Chat/ChatLiveUpdates.h"
+#include "Domain/Chat/ChatPhotoReading.h"
 #include "Domain/Chat/ChatThread.h"
 #include "Domain/Chat/ChatUseCases.h"
 #include "Domain/Feed/FeedMeme.h"
@@ -67,11 +68,12 @@ public:
                                                                      std::chrono::milliseconds(300)};
 
     // `clock` dates pending messages and tells the typists' end times; `sleeper` (a monotonic clock) measures
-    // the polling, the draft's pause and the typing expiry.
+    // the polling, the draft's pause and the typing expiry. `photos` reads picked picture files; without it only
+    // picture data can be sent.
     ChatScreenViewModel(Domain::ChatThread thread, std::shared_ptr<Domain::ChatUseCases> chats,
                         std::shared_ptr<Domain::ChatLiveUpdates> live, bool reactionsEnabled,
                         std::shared_ptr<Support::Clock> clock, std::shared_ptr<Support::Sleeper> sleeper,
-                        QObject* parent = nullptr);
+                        std::shared_ptr<Domain::ChatPhotoReading> photos = nullptr, QObject* parent = nullptr);
     ~ChatScreenViewModel() override;
 
     // MARK: State
@@ -141,6 +143,8 @@ public:
     Support::Task<void> send();
     Support::Task<void> send(Domain::FeedMeme meme);
     Support::Task<void> sendPhoto(QByteArray jpeg);
+    // A picked picture file, read away from the main thread, then sent as `sendPhoto` does.
+    Support::Task<void> sendPhotoFile(QUrl file);
     Support::Task<void> sendGIF(QUrl url);
     Support::Task<void> sendSticker(QUrl url);
     // Sends a failed entry's content again, under a new entry.
@@ -161,6 +165,7 @@ public:
     Q_INVOKABLE void startSendingGIF(const QUrl& url);
     Q_INVOKABLE void startSendingSticker(const QUrl& url);
     Q_INVOKABLE void startSendingPhoto(const QByteArray& jpeg);
+    Q_INVOKABLE void startSendingPhotoFile(const QUrl& file);
     Q_INVOKABLE void startRetrying(const QString& messageId);
     Q_INVOKABLE void discardMessage(const QString& messageId);
     Q_INVOKABLE void replyTo(const QString& messageId);
@@ -247,6 +252,7 @@ private:
     std::shared_ptr<Domain::ChatLiveUpdates> m_live;
     std::shared_ptr<Support::Clock> m_clock;
     std::shared_ptr<Support::Sleeper> m_sleeper;
+    std::shared_ptr<Domain::ChatPhotoReading> m_photos;
 
     Domain::ChatThread m_thread;
     ChatMessageList m_list;

@@ -260,3 +260,31 @@ TEST_F(ChatSendingTest, ViewsSeeAnEntryReplacedInPlaceWithoutAReset)
     EXPECT_EQ(inserts.size(), 2) << "the entry, then the server's message in its place";
     EXPECT_EQ(removals.size(), 1);
 }
+
+TEST_F(ChatSendingTest, APickedPictureFileIsReadThenSentAsAPhoto)
+{
+    auto photos = std::make_shared<FakeChatPhotoReading>();
+    model = std::make_unique<ChatScreenViewModel>(thread(), chats, live, true, clock, clock, photos);
+    appear();
+    photos->jpegReply.hold = true;
+    chats->sendReply.value = stored(QStringLiteral("11"), QStringLiteral("https://x.test/p.jpg"));
+    auto sending = model->sendPhotoFile(QUrl::fromLocalFile(QStringLiteral("/pictures/cat.heic")));
+    EXPECT_EQ(photos->calls, QStringList{"read cat.heic"});
+    EXPECT_EQ(chats->count(QStringLiteral("sendPhoto")), 0) << "nothing is sent before the picture is read";
+    photos->jpegReply.last().open(QByteArray("jpeg"));
+    runSync(std::move(sending));
+    EXPECT_EQ(chats->sentPhotos, QList<QByteArray>{"jpeg"});
+    EXPECT_EQ(shownIds(), (QStringList{"10", "11"}));
+
+    // A file that is no picture sends nothing and says so.
+    photos->jpegReply.hold = false;
+    photos->jpegReply.failWith(Offline());
+    runSync(model->sendPhotoFile(QUrl::fromLocalFile(QStringLiteral("/pictures/notes.txt"))));
+    EXPECT_EQ(chats->sentPhotos.size(), 1);
+    EXPECT_EQ(model->failure(), QStringLiteral("Couldn't read that picture."));
+
+    // Without a reader only picture data can be sent.
+    make(thread());
+    runSync(model->sendPhotoFile(QUrl::fromLocalFile(QStringLiteral("/pictures/cat.png"))));
+    EXPECT_EQ(model->failure(), QStringLiteral("Couldn't read that picture."));
+}

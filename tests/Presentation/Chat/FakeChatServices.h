@@ -2,6 +2,7 @@
 
 #include "Domain/Chat/ChatError.h"
 #include "Domain/Chat/ChatLiveUpdates.h"
+#include "Domain/Chat/ChatPhotoReading.h"
 #include "Domain/Chat/ChatUseCases.h"
 #include "Support/Errors.h"
 #include "Support/Ids.h"
@@ -320,6 +321,19 @@ private:
     std::deque<TestKit::Gate<std::optional<Domain::ChatLiveEvent>>> m_gates;
     std::size_t m_pushed = 0;
     std::size_t m_taken = 0;
+};
+
+// Reads picked pictures as the test says: "read <file name>" for each call.
+class FakeChatPhotoReading final : public Domain::ChatPhotoReading {
+public:
+    QStringList calls;
+    Reply<QByteArray> jpegReply;
+
+    Support::Task<QByteArray> jpeg(QUrl file) override
+    {
+        calls.append(QStringLiteral("read ") + file.fileName());
+        return jpegReply.next();
+    }
 };
 
 } // namespace ChatFakes
