@@ -1,4 +1,5 @@
 #include "Platform/EmojiFont.h"
+#include "Platform/ResourceBytes.h"
 
 #include <QFontDatabase>
 #include <mutex>
@@ -17,7 +18,9 @@ bool install()
     static bool installed = false;
     std::call_once(once, [] {
         initEmojiFontResource();
-        installed = QFontDatabase::addApplicationFont(QStringLiteral(":/Platform/Fonts/NotoColorEmoji.ttf")) >= 0;
+        // Stored uncompressed: the database reads the font where the program maps it, without a copy.
+        const QByteArray data = resourceBytes(QStringLiteral(":/Platform/Fonts/NotoColorEmoji.ttf"));
+        installed = !data.isEmpty() && QFontDatabase::addApplicationFontFromData(data) >= 0;
     });
     return installed;
 }

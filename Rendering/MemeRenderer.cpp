@@ -1,6 +1,7 @@
 #include "Rendering/MemeRenderer.h"
 
 #include "Domain/Memes/MemeSound.h"
+#include "Domain/Memes/WatermarkStamp.h"
 #include "Platform/Files.h"
 #include "Rendering/Effects/EffectFilter.h"
 #include "Rendering/Export/GifWriter.h"
@@ -291,7 +292,14 @@ std::optional<QString> MemeRenderer::soundFile(const std::optional<MemeSoundtrac
 Support::Task<RenderedMeme> MemeRenderer::render(MemeDocument document, PreparedMedia media, QUrl assets,
                                                  bool watermark, QUrl output, Support::CancelToken cancel)
 {
-    FontRegistry::registerBundledFonts();
+    // The faces this render draws with are registered here, on the calling thread, before any drawing on the
+    // pool; the rest of the bundle is never read.
+    for (const Domain::MemeLayer& layer : document.layers) {
+        if (const auto* text = layer.content.asText())
+            FontRegistry::substitutePostScriptName(text->style.font.postScriptName);
+    }
+    if (watermark)
+        FontRegistry::substitutePostScriptName(QString::fromLatin1(Domain::WatermarkStamp::fontName));
     // Copied before the first suspension: the renderer may be released while a render runs.
     const OverlayRenderer overlays = m_overlays;
     Plan plan;

@@ -151,7 +151,7 @@ CaptionAttributes attributedString(const QString& text, const Domain::TextStyle&
 {
     CaptionAttributes attributes;
     attributes.text = withLineSeparators(text);
-    // FontRegistry::font registers the bundled fonts before it looks the face up.
+    // FontRegistry::font registers the face (and the faces behind it) before it looks it up.
     attributes.font = FontRegistry::font(style.font.postScriptName, pointSize);
     attributes.fill = colorOf(style.fill);
     if (style.outline) {

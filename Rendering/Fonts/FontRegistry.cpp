@@ -1,15 +1,19 @@
 #include "Rendering/Fonts/FontRegistry.h"
 
 #include "Platform/EmojiFont.h"
+#include "Platform/ResourceBytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QRawFont>
 #include <QtEndian>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 static void initBundledFontsResource()
 {
@@ -97,10 +101,30 @@ QString styleNameOf(const QString& family, const QString& postScriptName, const 
     return firstGuess;
 }
 
+// The file that holds a bundled face, by its PostScript name: file names are the PostScript names, give or take
+// hyphens and a "Regular" ending ("BebasNeueBold" is in "BebasNeue-Bold.otf", "LiberationSans" in
+// "LiberationSans-Regular.ttf").
+QString fileKey(QString name)
+{
+    name = QFileInfo(name).completeBaseName();
+    name.remove(u'-');
+    if (name.endsWith(QLatin1String("Regular")))
+        name.chop(7);
+    return name;
+}
+
+// What has been handed to the font database so far. Faces register when first asked for, so a render pays for
+// the two or three faces it draws with rather than for the whole bundle.
 struct Registration {
-    bool registered = false;
-    QList<BundledFont> fonts;
-    QHash<QString, qsizetype> byPostScriptName;
+    std::mutex lock;
+    bool resourceReady = false;
+    bool bundleFound = false;
+    bool everything = false;
+    // Every file of the bundle, by file key.
+    QHash<QString, QString> fileByKey;
+    QMap<QString, BundledFont> byFile;
+    QHash<QString, QString> fileByPostScriptName;
+    QList<BundledFont> all;
 };
 
 Registration& registration()
@@ -109,59 +133,91 @@ Registration& registration()
     return state;
 }
 
-std::once_flag& registrationOnce()
+// Lists the bundle; the lock is held.
+void prepareLocked(Registration& state)
 {
-    static std::once_flag once;
-    return once;
+    if (state.resourceReady)
+        return;
+    state.resourceReady = true;
+    initBundledFontsResource();
+    const QDir folder(fontFolder);
+    state.bundleFound = folder.exists();
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name))
+        state.fileByKey.insert(fileKey(name), name);
 }
 
-void registerOnce()
+// Registers one file of the bundle; the lock is held. None for a file that is not a font.
+const BundledFont* registerFileLocked(Registration& state, const QString& name)
 {
-    initBundledFontsResource();
-    Platform::EmojiFont::install();
+    const auto known = state.byFile.constFind(name);
+    if (known != state.byFile.constEnd())
+        return &*known;
+    const QByteArray data = Platform::resourceBytes(QDir(fontFolder).filePath(name));
+    const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
+    if (id < 0)
+        return nullptr;
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    const QRawFont raw(data, 12);
+    if (families.isEmpty() || !raw.isValid())
+        return nullptr;
+    const QString postScriptName = postScriptNameOf(raw.fontTable("name"));
+    const QString family = families.first();
+    const BundledFont font{name, postScriptName, family, styleNameOf(family, postScriptName, raw.styleName()), id};
+    state.fileByPostScriptName.insert(postScriptName, name);
+    return &*state.byFile.insert(name, font);
+}
+
+// The bundled face with this PostScript name, registered; none when the bundle has no such face.
+std::optional<BundledFont> bundledFace(const QString& postScriptName)
+{
     Registration& state = registration();
-    const QDir folder(fontFolder);
-    if (!folder.exists())
-        return;
-    const QStringList names = folder.entryList(QDir::Files, QDir::Name);
-    for (const QString& name : names) {
-        QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray data = file.readAll();
-        const int id = QFontDatabase::addApplicationFontFromData(data);
-        if (id < 0)
-            continue;
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        const QRawFont raw(data, 12);
-        if (families.isEmpty() || !raw.isValid())
-            continue;
-        const QString postScriptName = postScriptNameOf(raw.fontTable("name"));
-        const QString family = families.first();
-        BundledFont font{name, postScriptName, family, styleNameOf(family, postScriptName, raw.styleName()), id};
-        state.byPostScriptName.insert(font.postScriptName, state.fonts.size());
-        state.fonts.append(font);
-    }
-    state.registered = true;
+    const std::lock_guard guard(state.lock);
+    prepareLocked(state);
+    Platform::EmojiFont::install();
+    // The wide-coverage face stands behind every caption: it is always the bundled one, never the machine's.
+    if (const QString coverage = state.fileByKey.value(fileKey(QStringLiteral("DejaVuSans-Bold"))); !coverage.isEmpty())
+        registerFileLocked(state, coverage);
+    const auto registered = state.fileByPostScriptName.constFind(postScriptName);
+    if (registered != state.fileByPostScriptName.constEnd())
+        return state.byFile.value(*registered);
+    const QString file = state.fileByKey.value(fileKey(postScriptName));
+    if (file.isEmpty())
+        return std::nullopt;
+    const BundledFont* font = registerFileLocked(state, file);
+    if (!font || font->postScriptName != postScriptName)
+        return std::nullopt;
+    return *font;
 }
 
 } // namespace
 
 void FontRegistry::registerBundledFonts()
 {
-    std::call_once(registrationOnce(), registerOnce);
+    Registration& state = registration();
+    const std::lock_guard guard(state.lock);
+    if (state.everything)
+        return;
+    prepareLocked(state);
+    Platform::EmojiFont::install();
+    for (const QString& name : std::as_const(state.fileByKey))
+        registerFileLocked(state, name);
+    // Files that are not fonts are skipped.
+    state.all = state.byFile.values();
+    state.everything = true;
 }
 
 bool FontRegistry::isRegistered()
 {
     registerBundledFonts();
-    return registration().registered;
+    Registration& state = registration();
+    const std::lock_guard guard(state.lock);
+    return state.bundleFound;
 }
 
 const QList<BundledFont>& FontRegistry::bundledFonts()
 {
     registerBundledFonts();
-    return registration().fonts;
+    return registration().all;
 }
 
 QString FontRegistry::fallbackPostScriptName()
@@ -174,23 +230,18 @@ QString FontRegistry::substitutePostScriptName(const QString& postScriptName)
     const auto mapped = substitutes().constFind(postScriptName);
     if (mapped != substitutes().constEnd())
         return *mapped;
-    registerBundledFonts();
-    if (registration().byPostScriptName.contains(postScriptName))
+    if (bundledFace(postScriptName))
         return postScriptName;
     return fallbackPostScriptName();
 }
 
 QFont FontRegistry::font(const QString& postScriptName, double pointSize)
 {
-    registerBundledFonts();
-    const Registration& state = registration();
     QFont font;
     QStringList families;
-    const auto found = state.byPostScriptName.constFind(substitutePostScriptName(postScriptName));
-    if (found != state.byPostScriptName.constEnd()) {
-        const BundledFont& face = state.fonts.at(*found);
-        families.append(face.family);
-        font.setStyleName(face.styleName);
+    if (const std::optional<BundledFont> face = bundledFace(substitutePostScriptName(postScriptName))) {
+        families.append(face->family);
+        font.setStyleName(face->styleName);
     }
     // Characters the face lacks: colour emoji first (so hearts and stars come in colour), then a face that
     // covers most alphabets.

@@ -80,3 +80,22 @@ TEST(FontRegistry, FontsAreUnhintedAtFractionalSizes)
     EXPECT_DOUBLE_EQ(font.pointSizeF(), 37.25);
     EXPECT_EQ(font.hintingPreference(), QFont::PreferNoHinting);
 }
+
+TEST(FontRegistry, AFaceRegistersWhenFirstAskedForAndTheRestWaits)
+{
+    // Each test runs in a process of its own, so nothing of the bundle is registered yet.
+    const QFont impact = FontRegistry::font(QStringLiteral("Impact"), 30);
+    EXPECT_EQ(resolvedPostScriptName(impact), QStringLiteral("Anton-Regular"));
+    EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Anton")));
+    EXPECT_FALSE(QFontDatabase::families().contains(QStringLiteral("Bangers"))) << "a face nobody drew with";
+
+    // Every face of the bundle can be named directly before the bundle is registered as a whole.
+    for (const QString& name : {QStringLiteral("BebasNeueBold"), QStringLiteral("LiberationSans"),
+                                QStringLiteral("ComicNeue-Regular"), QStringLiteral("DSEG14Classic-Regular")})
+        EXPECT_EQ(FontRegistry::substitutePostScriptName(name), name) << name.toStdString();
+
+    FontRegistry::registerBundledFonts();
+    EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Bangers")));
+    for (const BundledFont& font : FontRegistry::bundledFonts())
+        EXPECT_EQ(FontRegistry::substitutePostScriptName(font.postScriptName), font.postScriptName);
+}
