@@ -1,10 +1,16 @@
 #pragma once
 
+#include "Domain/App/OnboardingUseCases.h"
+#include "Domain/Feed/SearchUseCases.h"
 #include "Domain/Memes/EditorUseCases.h"
+#include "Domain/Memes/MemeDocumentFactory.h"
 #include "Domain/Memes/MemeRendering.h"
+#include "Domain/Memes/PublishUseCases.h"
 #include "Domain/Memes/TemplateSubmissionUseCases.h"
 #include "Domain/Memes/TemplateUseCases.h"
 #include "Support/Errors.h"
+#include "Presentation/Creation/FreshPosts.h"
+#include "Presentation/Creation/Sounds/SoundPlaying.h"
 #include "Support/Kit/Gate.h"
 
 #include <QHash>
@@ -35,6 +41,15 @@ inline Domain::Template libraryTemplate(qint64 id, QString title = {})
         .trendingTopic = std::nullopt,
         .isAwaitingReview = false,
     };
+}
+
+// A document over a photo, with one caption "caption" when given.
+inline Domain::MemeDocument photoDocument(QString caption = {})
+{
+    Domain::MemeDocument document = Domain::MemeDocumentFactory::make(Domain::MemeBackground::photo("background.jpg"));
+    if (!caption.isEmpty())
+        document.addText(caption);
+    return document;
 }
 
 inline QList<Domain::Template> libraryTemplates(qint64 first, qint64 count)
@@ -365,5 +380,109 @@ private:
         return outcomes.back().wait();
     }
 };
+
+// Posting, saving and popular tags wait on gates; every call is logged as text ("post <caption> <tag ids>
+// <private>", "save <gif or main>", "recordUse save", "popularTags").
+class FakePublish final : public Domain::PublishUseCases {
+public:
+    QStringList calls;
+    std::deque<TestKit::Gate<Domain::PostOutcome>> posts;
+    std::deque<TestKit::Gate<void>> saves;
+    std::deque<TestKit::Gate<QList<Domain::MemeTag>>> tagLists;
+
+    Support::Task<Domain::PostOutcome> post(Domain::RenderedMeme, Domain::MemeDocument, QString caption,
+                                            QList<Domain::MemeTag> tags, bool isPrivate, Cancel) override
+    {
+        QStringList ids;
+        for (const Domain::MemeTag& tag : tags)
+            ids.append(QString::number(tag.id));
+        calls.append(QStringLiteral("post %1 [%2] %3").arg(caption, ids.join(','), isPrivate ? "private" : "public"));
+        posts.emplace_back();
+        return posts.back().wait();
+    }
+    Support::Task<void> saveToPhotos(Domain::RenderedMeme, bool asGIF) override
+    {
+        calls.append(QStringLiteral("save ") + (asGIF ? "gif" : "main"));
+        saves.emplace_back();
+        return saves.back().wait();
+    }
+    Support::Task<void> recordUse(Domain::TemplateUseKind kind, Domain::MemeDocument) override
+    {
+        calls.append(QStringLiteral("recordUse ") + rawValue(kind));
+        co_return;
+    }
+    Support::Task<QList<Domain::MemeTag>> popularTags() override
+    {
+        calls.append(QStringLiteral("popularTags"));
+        tagLists.emplace_back();
+        return tagLists.back().wait();
+    }
+
+    Support::Task<Domain::ExportOutcome> export_(Domain::MemeDocument, Domain::PreparedMedia, Cancel) override
+    {
+        throw Offline();
+    }
+    Support::Task<Domain::RenderedMeme> renderedAgain(Domain::MemeDocument, Domain::PreparedMedia, Cancel) override
+    {
+        throw Offline();
+    }
+    Support::Task<QByteArray> chatPicture(Domain::MemeDocument, Domain::PreparedMedia, Cancel) override
+    {
+        throw Offline();
+    }
+    Support::Task<bool> addsWatermark() override { co_return false; }
+    bool keepsWatermark() override { return false; }
+    void setKeepsWatermark(bool) override {}
+    Support::Task<bool> removeWatermark() override { co_return true; }
+};
+
+class FakeNotificationPrimer final : public Domain::OnboardingUseCases {
+public:
+    bool due = true;
+    int marks = 0;
+
+    bool shouldShowOnboarding(const Domain::AppConfig&, bool) const override { return false; }
+    void finishOnboarding() override {}
+    bool shouldAskForNotifications() const override { return due; }
+    void markAskedForNotifications() override
+    {
+        ++marks;
+        due = false;
+    }
+};
+
+// Tag searches wait on a gate each and are logged as "tags <text>".
+class FakeTagSearch final : public Domain::SearchUseCases {
+public:
+    QStringList calls;
+    std::deque<TestKit::Gate<QList<Domain::MemeTag>>> answers;
+
+    Support::Task<QList<Domain::MemeTag>> tagsMatching(QString typed) override
+    {
+        calls.append(QStringLiteral("tags ") + typed);
+        answers.emplace_back();
+        return answers.back().wait();
+    }
+    Support::Task<QList<Domain::MemeTag>> popularTags() override { throw Offline(); }
+    Support::Task<Domain::FeedPage> memesMatching(QString, qint64) override { throw Offline(); }
+    Support::Task<Domain::FeedPage> memesTaggedWith(Domain::MemeTag, qint64) override { throw Offline(); }
+};
+
+class RecordingSounds final : public Presentation::SoundPlaying {
+public:
+    QList<Presentation::SoundCue> played;
+    void play(Presentation::SoundCue cue) override { played.append(cue); }
+};
+
+class RecordingFreshPosts final : public Presentation::FreshPosts {
+public:
+    QList<std::optional<QString>> ids;
+    Support::Task<void> posted(std::optional<QString> id) override
+    {
+        ids.append(id);
+        co_return;
+    }
+};
+
 
 } // namespace CreationFakes

@@ -1,6 +1,7 @@
 #include "Presentation/Creation/CreateScreenViewModel.h"
 #include "Presentation/Creation/Editing/EditHistory.h"
 #include "Presentation/Creation/MessagesComposerViewModel.h"
+#include "Presentation/Creation/PublishScreenViewModel.h"
 
 #include "Support/Kit/TemporaryFolder.h"
 #include "Support/Kit/TestClock.h"
@@ -73,7 +74,31 @@ TEST(CreationScreensInitialState, FreshViewModelsShowTheirStartingValues)
                               {"route", QVariant()}});
     EXPECT_EQ(create.templatesModel()->rowCount(), 0);
 
+    auto publish = std::make_shared<FakePublish>();
+    PublishScreenViewModel publishing(Domain::RenderedMeme(), photoDocument(), publish,
+                                      std::make_shared<FakeNotificationPrimer>(), nullptr,
+                                      std::make_shared<FakeTagSearch>(), std::make_shared<RecordingSounds>(),
+                                      std::make_shared<RecordingFreshPosts>());
+    EXPECT_EQ(publishing.posting(), PublishScreenViewModel::Posting::idle());
+    EXPECT_EQ(publishing.saving(), PublishScreenViewModel::Saving::idle);
+    EXPECT_TRUE(publishing.mentionSuggestions().isEmpty());
+    expectProperties(publishing, {{"asksForNotifications", false},
+                                  {"asksForReview", false},
+                                  {"isPrivate", false},
+                                  {"caption", QString()},
+                                  {"mentionSuggestions", QVariantList()},
+                                  {"popularTags", QVariantList()},
+                                  {"selectedTags", QVariantList()},
+                                  {"tagSuggestions", QVariantList()},
+                                  {"posting", "idle"},
+                                  {"postingRefusal", QVariant()},
+                                  {"saving", "idle"},
+                                  {"charactersLeft", QVariant()},
+                                  {"canPost", true},
+                                  {"postedMemeLink", QVariant()}});
+
     EXPECT_TRUE(templates->calls.isEmpty());
+    EXPECT_TRUE(publish->calls.isEmpty());
     EXPECT_TRUE(catalogue->calls.isEmpty());
     EXPECT_TRUE(submissions->calls.isEmpty());
     EXPECT_TRUE(editor->starts.isEmpty());
