@@ -132,11 +132,15 @@ Support::Task<RenderedMeme> movingOutput(FrameSequence sequence, OverlayTimeline
                                          bool writesGif, Plan plan)
 {
     const QList<double> delays = sequence.delays;
-    auto composing = [sequence = std::move(sequence), timeline = std::move(timeline), layout, cancel = plan.cancel] {
-        return composeFrames(sequence, timeline, layout, cancel);
-    };
-    Support::Task<QList<QImage>> composition = Support::inPool(std::move(composing));
-    const QList<QImage> frames = co_await std::move(composition);
+    QList<QImage> frames;
+    {
+        // Scoped so that the backgrounds and the overlay's pictures go as soon as the frames are composed,
+        // rather than staying alive in the task while the files are written.
+        auto composing = [sequence = std::move(sequence), timeline = std::move(timeline), layout,
+                          cancel = plan.cancel] { return composeFrames(sequence, timeline, layout, cancel); };
+        Support::Task<QList<QImage>> composition = Support::inPool(std::move(composing));
+        frames = co_await std::move(composition);
+    }
 
     const bool sound = plan.playsSound();
     if (writesGif) {
@@ -224,9 +228,13 @@ Support::Task<RenderedMeme> renderAnimated(PreparedMedia media, OverlayRenderer:
                 frame = EffectFilter::apply(effect, frame);
         return animation;
     };
-    Support::Task<AnimatedPicture> decode = Support::inPool(std::move(decoding));
-    const AnimatedPicture animation = co_await std::move(decode);
-    FrameSequence sequence = overlay.timeline.loopedFrames(animation.frames, animation.delays);
+    FrameSequence sequence;
+    {
+        // Scoped: the decoded frames live on only in the sequence, which composing releases.
+        Support::Task<AnimatedPicture> decode = Support::inPool(std::move(decoding));
+        const AnimatedPicture animation = co_await std::move(decode);
+        sequence = overlay.timeline.loopedFrames(animation.frames, animation.delays);
+    }
     Support::Task<RenderedMeme> output =
         movingOutput(std::move(sequence), std::move(overlay.timeline), overlay.layout, true, std::move(plan));
     co_return co_await std::move(output);

@@ -72,10 +72,24 @@ private:
     GifFileType* m_file = nullptr;
 };
 
-struct Frame {
-    QImage rgba; // non-premultiplied RGBA, kept alive for the quantizer
+// One frame as the quantizer reads it: non-premultiplied RGBA at the GIF's size. The quantizer keeps a pointer
+// to the pixels, so the picture lives as long as the image.
+struct QuantizerFrame {
+    QImage rgba;
     std::unique_ptr<liq_image, ImageDeleter> image;
-    bool hasAlpha = false;
+
+    QuantizerFrame(liq_attr* attr, const QImage& picture, QSize size)
+    {
+        if (picture.isNull())
+            fail();
+        rgba = (picture.size() == size ? picture : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+                   .convertToFormat(QImage::Format_RGBA8888);
+        if (rgba.isNull() || rgba.bytesPerLine() != size.width() * 4)
+            fail();
+        image.reset(liq_image_create_rgba(attr, rgba.constBits(), size.width(), size.height(), 0));
+        if (!image)
+            fail();
+    }
 };
 
 bool hasTransparency(const QImage& rgba)
@@ -138,30 +152,24 @@ void writeGIF(const QList<QImage>& frames, const QList<double>& delays, const QU
     if (!attr)
         fail();
     liq_set_max_colors(attr.get(), 256);
+    // Speed 6 keeps the quality of the default (same SSIM on the benchmark clip) at three quarters of its time;
+    // from 8 on the palette gets visibly worse.
+    liq_set_speed(attr.get(), 6);
     std::unique_ptr<liq_histogram, HistogramDeleter> histogram(liq_histogram_create(attr.get()));
     if (!histogram)
         fail();
 
-    std::vector<Frame> prepared;
-    prepared.reserve(count);
+    // Two passes over the frames, one frame at a time: the shared palette from all of them, then each frame
+    // mapped to it. The quantizer's working copy of a frame is large (floats per channel), so holding every frame
+    // at once would cost many times the frames themselves.
+    std::vector<bool> hasAlpha(std::size_t(count), false);
     bool anyAlpha = false;
     for (qsizetype i = 0; i < count; ++i) {
-        QImage picture = frames[i];
-        if (picture.isNull())
+        const QuantizerFrame frame(attr.get(), frames[i], size);
+        hasAlpha[std::size_t(i)] = hasTransparency(frame.rgba);
+        anyAlpha = anyAlpha || hasAlpha[std::size_t(i)];
+        if (liq_histogram_add_image(histogram.get(), attr.get(), frame.image.get()) != LIQ_OK)
             fail();
-        if (picture.size() != size)
-            picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        Frame frame;
-        frame.rgba = picture.convertToFormat(QImage::Format_RGBA8888);
-        if (frame.rgba.isNull() || frame.rgba.bytesPerLine() != size.width() * 4)
-            fail();
-        frame.hasAlpha = hasTransparency(frame.rgba);
-        anyAlpha = anyAlpha || frame.hasAlpha;
-        frame.image.reset(
-            liq_image_create_rgba(attr.get(), frame.rgba.constBits(), size.width(), size.height(), 0));
-        if (!frame.image || liq_histogram_add_image(histogram.get(), attr.get(), frame.image.get()) != LIQ_OK)
-            fail();
-        prepared.push_back(std::move(frame));
     }
 
     liq_result* quantized = nullptr;
@@ -176,7 +184,7 @@ void writeGIF(const QList<QImage>& frames, const QList<double>& delays, const QU
     liq_palette globalPalette{};
     double elapsed = 0;
     for (qsizetype i = 0; i < count; ++i) {
-        Frame& frame = prepared[std::size_t(i)];
+        const QuantizerFrame frame(attr.get(), frames[i], size);
         if (liq_write_remapped_image(result.get(), frame.image.get(), pixels.data(), pixels.size()) != LIQ_OK)
             fail();
         // Remapping refines the palette a little for each frame; frames whose palette drifted carry their own.
@@ -201,7 +209,7 @@ void writeGIF(const QList<QImage>& frames, const QList<double>& delays, const QU
                     least = e;
             if (palette->entries[least].a < 128) {
                 transparent = int(least);
-                if (frame.hasAlpha)
+                if (hasAlpha[std::size_t(i)])
                     for (GifByteType& index : pixels)
                         if (palette->entries[index].a < 128)
                             index = GifByteType(least);
