@@ -3,6 +3,7 @@
 #include "DataLayer/Accounts/ServerEmoji.h"
 #include "DataLayer/Api/APIError.h"
 #include "DataLayer/Api/WireReading.h"
+#include "DataLayer/Wire/UnixTime.h"
 
 namespace DataLayer {
 
@@ -47,13 +48,6 @@ UserRowDTO UserRowDTO::fromJson(const QJsonValue& json)
 }
 
 namespace {
-
-std::optional<Support::Date> unixTime(const std::optional<FlexibleInt>& seconds)
-{
-    if (!seconds)
-        return std::nullopt;
-    return Support::Date::fromUnixSeconds(double(seconds->value));
-}
 
 bool flag(const std::optional<FlexibleBool>& value)
 {

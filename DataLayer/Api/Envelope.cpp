@@ -22,4 +22,16 @@ void checkStatus(const QByteArray& bytes)
         throw APIError::server(answer.status.code.value, answer.status.result);
 }
 
+void checkStatusIfReadable(const QByteArray& bytes)
+{
+    std::optional<StatusOnlyDTO> answer;
+    try {
+        answer = detail::readAnswer<StatusOnlyDTO>(bytes);
+    } catch (const APIError&) {
+        return; // no readable status: nothing says these endpoints always send one
+    }
+    if (!answer->status.isSuccess())
+        throw APIError::server(answer->status.code.value, answer->status.result);
+}
+
 } // namespace DataLayer

@@ -55,6 +55,9 @@ T readAnswer(const QByteArray& bytes)
 
 // For answers whose data the caller does not read.
 void checkStatus(const QByteArray& bytes);
+// For endpoints that may answer without an envelope: only a readable status whose code is not 200 fails
+// (APIError::server); an answer without one counts as done.
+void checkStatusIfReadable(const QByteArray& bytes);
 
 template<typename T>
 T decodeEnvelope(const QByteArray& bytes)

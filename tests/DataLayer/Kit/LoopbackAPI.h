@@ -108,7 +108,8 @@ void checkWireCases(LoopbackAPI& loop, Repository& repository, const QList<WireC
         else
             loop.credentials->set(std::nullopt);
         loop.answer(c.method, c.path, c.answer);
-        EXPECT_EQ(c.run(repository), c.result);
+        // As standard strings, so that a failure prints the texts.
+        EXPECT_EQ(c.run(repository).toStdString(), c.result.toStdString());
         const ServedRequest request = loop.take();
         EXPECT_EQ(request.method, c.method);
         EXPECT_EQ(request.path, LoopbackAPI::path(c.path));
