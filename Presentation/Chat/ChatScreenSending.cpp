@@ -260,7 +260,7 @@ void ChatScreenViewModel::discard(const ChatMessage& message)
     m_pendingPhotos.remove(id);
 }
 
-void ChatScreenViewModel::draftEdited(bool sharesTyping)
+void ChatScreenViewModel::draftChanged(bool sharesTyping)
 {
     m_drafts->changed(m_draft, m_viewer, sharesTyping);
 }

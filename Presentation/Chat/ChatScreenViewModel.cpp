@@ -1,6 +1,7 @@
 #include "Presentation/Chat/ChatScreenViewModel.h"
 
 #include "Domain/Feed/Comments/CommentText.h"
+#include "Presentation/Chat/ChatMessageId.h"
 #include "Presentation/Common/OptionalText.h"
 #include "Presentation/Common/ViewModelGone.h"
 #include "Support/Async/Fallback.h"
@@ -32,7 +33,7 @@ ChatScreenViewModel::ChatScreenViewModel(ChatThread thread, std::shared_ptr<Doma
     Support::Observation::derive(this, {&Self::threadChanged, &Self::viewerChanged}, &Self::titleChanged);
     Support::Observation::derive(this, {&Self::threadChanged, &Self::viewerChanged}, &Self::canPinChanged);
     Support::Observation::derive(
-        this, {&Self::draftChanged, &Self::threadChanged, &Self::listChanged, &Self::viewerChanged},
+        this, {&Self::draftTextChanged, &Self::threadChanged, &Self::listChanged, &Self::viewerChanged},
         &Self::mentionSuggestionsChanged);
     m_rows.setReactions([reactions = m_reactions](const ChatMessage& message) { return reactions->reactions(message); });
     connect(this, &Self::listChanged, this, [this] { m_rows.setRows(m_list.items); });
@@ -52,7 +53,7 @@ ChatScreenViewModel::~ChatScreenViewModel()
 
 void ChatScreenViewModel::setDraft(const QString& draft)
 {
-    assign(this, m_draft, draft, &ChatScreenViewModel::draftChanged);
+    assign(this, m_draft, draft, &ChatScreenViewModel::draftTextChanged);
 }
 
 void ChatScreenViewModel::setFailure(const std::optional<QString>& failure)
@@ -274,7 +275,14 @@ void ChatScreenViewModel::applyNewer(const QList<ChatMessage>& messages)
     bool newest = false;
     editList([&](ChatMessageList& list) { newest = list.merge(messages); });
     m_reactions->took(messages);
-    if (!messages.isEmpty())
+    // A late page never puts an older message back as the latest.
+    const auto newerValue = [](const ChatMessage& a, const ChatMessage& b) {
+        const auto first = ChatMessageId::numericValue(a.id);
+        const auto second = ChatMessageId::numericValue(b.id);
+        return first && second && *first > *second;
+    };
+    if (!messages.isEmpty()
+        && !(m_thread.latestMessage && newerValue(*m_thread.latestMessage, messages.last())))
         editThread([&](ChatThread& thread) { thread.latestMessage = messages.last(); });
     if (newest)
         setScrollTarget(messages.last().id);

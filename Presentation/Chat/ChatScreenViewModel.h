@@ -40,7 +40,7 @@ class ChatScreenViewModel : public QObject {
     Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY loadFailedChanged)
     Q_PROPERTY(bool hasOlder READ hasOlder NOTIFY hasOlderChanged)
     Q_PROPERTY(bool isLoadingOlder READ isLoadingOlder NOTIFY isLoadingOlderChanged)
-    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftTextChanged)
     Q_PROPERTY(bool animatesScroll READ animatesScroll NOTIFY animatesScrollChanged)
     Q_PROPERTY(QVariant failure READ failureForView WRITE setFailureForView NOTIFY failureChanged)
     Q_PROPERTY(QVariant replyingToId READ replyingToIdForView NOTIFY replyingToChanged)
@@ -49,7 +49,7 @@ class ChatScreenViewModel : public QObject {
     Q_PROPERTY(bool canModerate READ canModerate NOTIFY viewerChanged)
     Q_PROPERTY(bool showsModeration READ showsModeration NOTIFY viewerChanged)
     Q_PROPERTY(bool canPin READ canPin NOTIFY canPinChanged)
-    Q_PROPERTY(bool canSend READ canSend NOTIFY draftChanged)
+    Q_PROPERTY(bool canSend READ canSend NOTIFY draftTextChanged)
     Q_PROPERTY(QStringList mentionSuggestions READ mentionSuggestionNames NOTIFY mentionSuggestionsChanged)
     Q_PROPERTY(int pollIntervalSeconds READ pollIntervalSeconds NOTIFY threadChanged)
     Q_PROPERTY(QObject* typists READ typistsObject CONSTANT)
@@ -152,7 +152,7 @@ public:
     // Removes a failed entry; other messages stay.
     void discard(const Domain::ChatMessage& message);
     // The screen calls it after every change of the draft.
-    void draftEdited(bool sharesTyping);
+    void draftChanged(bool sharesTyping);
     void stoppedTyping();
 
     // MARK: For views
@@ -176,7 +176,7 @@ public:
     Q_INVOKABLE void startDeleting(const QString& messageId);
     Q_INVOKABLE void startReacting(const QString& emoji, const QString& messageId);
     Q_INVOKABLE bool canDeleteMessage(const QString& messageId) const;
-    Q_INVOKABLE void changedDraft(bool sharesTyping) { draftEdited(sharesTyping); }
+    Q_INVOKABLE void changedDraft(bool sharesTyping) { draftChanged(sharesTyping); }
     Q_INVOKABLE void typingStopped() { stoppedTyping(); }
     Q_INVOKABLE void markScrolled() { scrolled(); }
     Q_INVOKABLE void dismissFailure() { setFailure(std::nullopt); }
@@ -199,7 +199,8 @@ Q_SIGNALS:
     void loadFailedChanged();
     void hasOlderChanged();
     void isLoadingOlderChanged();
-    void draftChanged();
+    // The text of `draft` changed; `draftChanged(bool)` is the screen's own call after it.
+    void draftTextChanged();
     void animatesScrollChanged();
     void viewerChanged();
     void failureChanged();

@@ -122,6 +122,22 @@ TEST_F(ChatSendingTest, ARepliesCarriesItsQuoteAndAFailedReplyIsRetriedAsOne)
     EXPECT_EQ(chats->lastReplyingTo, answered);
     EXPECT_EQ(shownIds(), (QStringList{"10", "11"}));
     EXPECT_EQ(model->draft(), QString());
+
+    // A reply whose answered message is no longer listed answers the message rebuilt from its quote.
+    model->reply(model->messages().last());
+    model->setDraft(QStringLiteral("again"));
+    chats->sendReply.failWith(Offline());
+    runSync(model->send());
+    runSync(model->deleteMessage(model->messages()[1]));
+    EXPECT_EQ(shownIds(), (QStringList{"10", "local!"}));
+    chats->sendReply.failure = nullptr;
+    chats->lastReplyingTo.reset();
+    runSync(model->retry(last()));
+    ASSERT_TRUE(chats->lastReplyingTo);
+    EXPECT_EQ(chats->lastReplyingTo->id, QStringLiteral("11"));
+    EXPECT_EQ(chats->lastReplyingTo->text, QStringLiteral("sure"));
+    EXPECT_EQ(chats->lastReplyingTo->authorId, QStringLiteral("7"));
+    EXPECT_EQ(chats->lastReplyingTo->threadId, QStringLiteral("T1"));
     clock->advance(1s);
 }
 

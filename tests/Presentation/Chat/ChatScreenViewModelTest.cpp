@@ -83,7 +83,7 @@ TEST_F(ChatScreenTest, TheStoredDraftNeverOverwritesWhatWasTyped)
     chats->draftReply.last().open(QStringLiteral("stored"));
     runSync(std::move(appearing));
     EXPECT_EQ(model->draft(), QStringLiteral("typed meanwhile"));
-    model->draftEdited(true);
+    model->draftChanged(true);
     EXPECT_EQ(live->calls, QStringList{"typing true T1 7"}) << "typed text is no restored draft: it signals";
     clock->advance(400ms);
 
@@ -94,7 +94,7 @@ TEST_F(ChatScreenTest, TheStoredDraftNeverOverwritesWhatWasTyped)
     chats->draftReply.value = QStringLiteral("stored");
     appear();
     EXPECT_EQ(model->draft(), QStringLiteral("stored"));
-    model->draftEdited(true);
+    model->draftChanged(true);
     EXPECT_TRUE(live->calls.isEmpty());
     clock->advance(400ms);
     EXPECT_EQ(chats->calls.last(), QStringLiteral("saveDraft stored"));
@@ -187,6 +187,34 @@ TEST_F(ChatScreenTest, NewerOlderAndTheirGuards)
     EXPECT_EQ(chats->calls.last(), QStringLiteral("newer 11"));
     EXPECT_EQ(shownIds(), (QStringList{"8", "9", "10", "11"}));
     EXPECT_FALSE(model->failure());
+}
+
+TEST_F(ChatScreenTest, LateFirstAnswersNeverUndoWhatHappenedMeanwhile)
+{
+    // A message sent while the cached messages were on their way stays, below them.
+    chats->cachedReply.hold = true;
+    chats->latestReply.hold = true;
+    auto appearing = model->onAppear();
+    model->setDraft(QStringLiteral("quick"));
+    chats->sendReply.value = message(QStringLiteral("30"), QStringLiteral("7"), QStringLiteral("quick"));
+    chats->sendReply.hold = true;
+    auto sending = model->send();
+    chats->cachedReply.last().open(messages({"20", "21"}));
+    TestKit::drainEvents();
+    EXPECT_EQ(shownIds(), (QStringList{"20", "21", "local~"}));
+
+    // A poll brings a newer message before the first page answers; the page does not make an older one latest.
+    chats->newerReply.value = messages({"22"});
+    runSync(model->newerMessages());
+    EXPECT_EQ(model->thread().latestMessage->id, QStringLiteral("22"));
+    chats->latestReply.last().open(Domain::MessagePage{messages({"20", "21"}), false});
+    runSync(std::move(appearing));
+    EXPECT_EQ(model->thread().latestMessage->id, QStringLiteral("22"));
+    EXPECT_EQ(shownIds(), (QStringList{"20", "21", "22", "local~"}));
+    chats->sendReply.last().open(message(QStringLiteral("30"), QStringLiteral("7"), QStringLiteral("quick")));
+    runSync(std::move(sending));
+    EXPECT_EQ(shownIds(), (QStringList{"20", "21", "22", "30"}));
+    clock->advance(1s);
 }
 
 TEST_F(ChatScreenTest, NewerMessagesWithNothingDeliveredLoadsAgain)
