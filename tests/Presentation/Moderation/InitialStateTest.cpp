@@ -1,4 +1,5 @@
 #include "Presentation/App/AccountPrivacyViewModel.h"
+#include "Presentation/App/SearchScreenViewModel.h"
 #include "Presentation/App/SettingsViewModel.h"
 #include "Presentation/Moderation/ModerationActionViewModel.h"
 #include "Presentation/Moderation/ModerationScreenViewModel.h"
@@ -7,6 +8,7 @@
 
 #include "Support/Kit/TestClock.h"
 #include "tests/Presentation/Accounts/FakeAccountServices.h"
+#include "tests/Presentation/App/FakeSearch.h"
 #include "tests/Presentation/App/FakeShellServices.h"
 #include "tests/Presentation/Moderation/FakeStaffServices.h"
 
@@ -80,4 +82,12 @@ TEST(StaffAndSettingsScreensInitialState, FreshViewModelsShowTheirStartingValues
     EXPECT_FALSE(settings.notice());
     EXPECT_FALSE(settings.isDeleting());
     EXPECT_FALSE(settings.keepsWatermark());
+
+    SearchScreenViewModel search(std::make_shared<SearchFakes::FakeSearch>(), {}, std::chrono::milliseconds(300),
+                                 std::make_shared<TestKit::TestClock>());
+    EXPECT_EQ(search.query(), QString());
+    EXPECT_EQ(search.matchedQuery(), QString());
+    EXPECT_TRUE(search.matches().isEmpty());
+    EXPECT_TRUE(search.people().isEmpty());
+    EXPECT_TRUE(search.popular().isEmpty());
 }
