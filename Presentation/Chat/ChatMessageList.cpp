@@ -13,7 +13,7 @@ namespace Presentation {
 using Domain::ChatMessage;
 
 namespace {
-bool isSentMessage(const ChatMessage& message)
+bool chatListIsSent(const ChatMessage& message)
 {
     return message.state == ChatMessage::State::sent;
 }
@@ -22,7 +22,7 @@ bool isSentMessage(const ChatMessage& message)
 std::optional<ChatMessage> ChatMessageList::newestSent() const
 {
     for (auto it = items.crbegin(); it != items.crend(); ++it) {
-        if (isSentMessage(*it))
+        if (chatListIsSent(*it))
             return *it;
     }
     return std::nullopt;
@@ -31,7 +31,7 @@ std::optional<ChatMessage> ChatMessageList::newestSent() const
 std::optional<ChatMessage> ChatMessageList::oldestSent() const
 {
     for (const ChatMessage& message : items) {
-        if (isSentMessage(message))
+        if (chatListIsSent(message))
             return message;
     }
     return std::nullopt;
@@ -45,7 +45,7 @@ bool ChatMessageList::merge(const QList<ChatMessage>& incoming)
 
     QList<ChatMessage> pending;
     for (const ChatMessage& item : items) {
-        if (!isSentMessage(item))
+        if (!chatListIsSent(item))
             pending.append(item);
     }
 
@@ -75,7 +75,7 @@ bool ChatMessageList::merge(const QList<ChatMessage>& incoming)
         sent.append(message);
     };
     for (const ChatMessage& item : items) {
-        if (isSentMessage(item))
+        if (chatListIsSent(item))
             put(item);
     }
     for (const ChatMessage& message : incoming)

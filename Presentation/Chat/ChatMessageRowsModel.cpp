@@ -8,7 +8,7 @@ using Domain::ChatMessage;
 
 namespace {
 
-QString messageStateName(ChatMessage::State state)
+QString chatMessageStateName(ChatMessage::State state)
 {
     switch (state) {
     case ChatMessage::State::sent:
@@ -54,7 +54,7 @@ QVariant ChatMessageRowsModel::data(const QModelIndex& index, int role) const
     case usernameRole:
         return row.author && row.author->username ? QVariant(*row.author->username) : QVariant();
     case stateRole:
-        return messageStateName(row.state);
+        return chatMessageStateName(row.state);
     case isMineRole:
         return m_viewerId && row.authorId == *m_viewerId;
     case isFromBotRole:

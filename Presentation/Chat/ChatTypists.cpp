@@ -17,7 +17,7 @@ namespace Presentation {
 
 namespace {
 
-constexpr double longestWaitSeconds = 3600;
+constexpr double typistLongestWaitSeconds = 3600;
 
 // "A, B and C" in the device's language.
 QString typistNamesJoined(const QStringList& names)
@@ -113,7 +113,7 @@ void ChatTypists::expire()
         m_typists.cbegin(), m_typists.cend(),
         [](const Domain::ChatTypist& a, const Domain::ChatTypist& b) { return a.until < b.until; });
     // A far end time wakes the timer early; it then waits again for the rest.
-    const double seconds = std::min(earliest->until.secondsSince(now), longestWaitSeconds);
+    const double seconds = std::min(earliest->until.secondsSince(now), typistLongestWaitSeconds);
     const auto wait = std::chrono::duration_cast<Support::Duration>(std::chrono::duration<double>(seconds));
     m_expiry.emplace();
     Support::spawn(expireTypistsLater(QPointer<ChatTypists>(this), m_sleeper, wait, m_expiry->token()));
