@@ -536,9 +536,7 @@ QVariantList CreateScreenViewModel::topicsForView() const
     for (const TopicPack& pack : m_topics) {
         QVariantList memes;
         for (const TopicPack::ReadyMeme& meme : pack.memes) {
-            QVariantMap shown = templateForView(meme.template_);
-            shown.insert("captions", QStringList(meme.captions));
-            memes.append(shown);
+            memes.append(readyMemeForView(meme));
         }
         result.append(QVariantMap{{"label", pack.label}, {"emoji", pack.emoji}, {"memes", memes}});
     }

@@ -22,4 +22,11 @@ QVariantMap templateForView(const Domain::Template& shown)
     return result;
 }
 
+QVariantMap readyMemeForView(const Domain::TopicPack::ReadyMeme& meme)
+{
+    QVariantMap shown = templateForView(meme.template_);
+    shown.insert("captions", QStringList(meme.captions));
+    return shown;
+}
+
 } // namespace Presentation

@@ -4,11 +4,14 @@
 #include "Domain/Feed/SearchUseCases.h"
 #include "Domain/Memes/EditorUseCases.h"
 #include "Domain/Memes/MemeDocumentFactory.h"
+#include "Domain/Memes/MemeIdeaUseCases.h"
 #include "Domain/Memes/MemeRendering.h"
 #include "Domain/Memes/PublishUseCases.h"
 #include "Domain/Memes/TemplateSubmissionUseCases.h"
 #include "Domain/Memes/TemplateUseCases.h"
+#include "Domain/Memes/UnpostedMemesUseCases.h"
 #include "Support/Errors.h"
+#include "Support/Ids.h"
 #include "Presentation/Creation/FreshPosts.h"
 #include "Presentation/Creation/Sounds/SoundPlaying.h"
 #include "Support/Kit/Gate.h"
@@ -481,6 +484,92 @@ public:
     {
         ids.append(id);
         co_return;
+    }
+};
+
+
+inline Domain::LegacyDraft legacyDraft(QString id)
+{
+    Domain::LegacyDraft draft;
+    draft.id = id;
+    draft.mediaURL = QUrl::fromLocalFile(QStringLiteral("/legacy/%1.jpg").arg(id));
+    draft.caption = QStringLiteral("caption ") + id;
+    return draft;
+}
+
+// Stored drafts the test fills; deleting removes them, a legacy post waits on a gate and removes its draft when
+// it succeeds. Calls are logged ("drafts", "legacy", "delete <id>", "post <id>"). With `gatesLoads`, each
+// listing of the drafts waits on a gate of `loads` and answers the drafts stored when the gate opens.
+class FakeUnposted final : public Domain::UnpostedMemesUseCases {
+public:
+    QStringList calls;
+    QList<Domain::MemeDocument> stored;
+    QList<Domain::LegacyDraft> storedLegacy;
+    bool gatesLoads = false;
+    std::deque<TestKit::Gate<void>> loads;
+    std::deque<TestKit::Gate<Domain::PostedMeme>> posts;
+
+    Support::Task<QList<Domain::MemeDocument>> drafts() override
+    {
+        calls.append(QStringLiteral("drafts"));
+        if (gatesLoads) {
+            loads.emplace_back();
+            const TestKit::Gate<void> gate = loads.back();
+            co_await gate.wait();
+        }
+        const QList<Domain::MemeDocument> answer = stored;
+        co_return answer;
+    }
+    Support::Task<QList<Domain::LegacyDraft>> legacyDrafts() override
+    {
+        calls.append(QStringLiteral("legacy"));
+        const QList<Domain::LegacyDraft> answer = storedLegacy;
+        co_return answer;
+    }
+    std::optional<QUrl> assetsDirectory(const Domain::MemeDocument& document) override
+    {
+        return QUrl::fromLocalFile(QStringLiteral("/drafts/") + Support::Ids::text(document.id));
+    }
+    Support::Task<std::optional<Domain::PreparedMedia>> media(Domain::MemeDocument) override
+    {
+        co_return Domain::PreparedMedia{Domain::PreparedMedia::Kind::still,
+                                        QUrl::fromLocalFile("/drafts/background.jpg"), Domain::PixelSize{10, 10}};
+    }
+    Support::Task<void> delete_(Domain::MemeDocument document) override
+    {
+        calls.append(QStringLiteral("delete ") + Support::Ids::text(document.id));
+        stored.removeIf([&](const Domain::MemeDocument& kept) { return kept.id == document.id; });
+        co_return;
+    }
+    Support::Task<void> delete_(Domain::LegacyDraft draft) override
+    {
+        calls.append(QStringLiteral("delete ") + draft.id);
+        storedLegacy.removeIf([&](const Domain::LegacyDraft& kept) { return kept.id == draft.id; });
+        co_return;
+    }
+    Support::Task<Domain::PostedMeme> post(Domain::LegacyDraft draft) override
+    {
+        calls.append(QStringLiteral("post ") + draft.id);
+        posts.emplace_back();
+        const TestKit::Gate<Domain::PostedMeme> gate = posts.back();
+        const Domain::PostedMeme posted = co_await gate.wait();
+        storedLegacy.removeIf([&](const Domain::LegacyDraft& kept) { return kept.id == draft.id; });
+        co_return posted;
+    }
+};
+
+
+// Each idea asked is logged and waits on a gate of its own.
+class FakeIdeas final : public Domain::MemeIdeaUseCases {
+public:
+    QStringList calls;
+    std::deque<TestKit::Gate<QList<Domain::TopicPack::ReadyMeme>>> answers;
+
+    Support::Task<QList<Domain::TopicPack::ReadyMeme>> memes(QString idea) override
+    {
+        calls.append(idea);
+        answers.emplace_back();
+        return answers.back().wait();
     }
 };
 

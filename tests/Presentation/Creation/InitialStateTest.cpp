@@ -1,7 +1,9 @@
 #include "Presentation/Creation/CreateScreenViewModel.h"
+#include "Presentation/Creation/DescribeMemeViewModel.h"
 #include "Presentation/Creation/Editing/EditHistory.h"
 #include "Presentation/Creation/MessagesComposerViewModel.h"
 #include "Presentation/Creation/PublishScreenViewModel.h"
+#include "Presentation/Creation/UnpostedMemesViewModel.h"
 
 #include "Support/Kit/TemporaryFolder.h"
 #include "Support/Kit/TestClock.h"
@@ -97,8 +99,29 @@ TEST(CreationScreensInitialState, FreshViewModelsShowTheirStartingValues)
                                   {"canPost", true},
                                   {"postedMemeLink", QVariant()}});
 
+    auto unposted = std::make_shared<FakeUnposted>();
+    UnpostedMemesViewModel drafts(unposted);
+    EXPECT_EQ(drafts.state().kind(), LoadKind::loading);
+    EXPECT_EQ(drafts.count(), 0);
+    expectProperties(drafts, {{"failure", QVariant()},
+                              {"postingId", QVariant()},
+                              {"toast", QVariant()},
+                              {"stateKind", "loading"},
+                              {"count", 0}});
+
+    auto ideas = std::make_shared<FakeIdeas>();
+    DescribeMemeViewModel describe(ideas, QString());
+    EXPECT_EQ(describe.phase(), DescribeMemeViewModel::Phase::writing());
+    expectProperties(describe, {{"idea", QString()},
+                                {"phase", "writing"},
+                                {"memes", QVariantList()},
+                                {"failureMessage", QVariant()},
+                                {"canMake", false}});
+
     EXPECT_TRUE(templates->calls.isEmpty());
     EXPECT_TRUE(publish->calls.isEmpty());
+    EXPECT_TRUE(unposted->calls.isEmpty());
+    EXPECT_TRUE(ideas->calls.isEmpty());
     EXPECT_TRUE(catalogue->calls.isEmpty());
     EXPECT_TRUE(submissions->calls.isEmpty());
     EXPECT_TRUE(editor->starts.isEmpty());
