@@ -7,6 +7,7 @@
 #include "Domain/Memes/MemeIdeaUseCases.h"
 #include "Domain/Memes/MemeRendering.h"
 #include "Domain/Memes/PublishUseCases.h"
+#include "Domain/Memes/SoundUseCases.h"
 #include "Domain/Memes/TemplateSubmissionUseCases.h"
 #include "Domain/Memes/TemplateUseCases.h"
 #include "Domain/Memes/UnpostedMemesUseCases.h"
@@ -19,6 +20,7 @@
 #include <QHash>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace CreationFakes {
@@ -573,5 +575,298 @@ public:
     }
 };
 
+
+// A document as the editor use cases would start it: a template's background, a photo or a video in the assets
+// folder, or the draft itself; no layers.
+inline Domain::MemeDocument documentFor(const Domain::CreationStart& start)
+{
+    Domain::MemeDocument document{QUuid::createUuid(), Domain::MemeBackground::photo(QStringLiteral("background.jpg")),
+                                  Domain::MemeStyle::freeform, {}, Support::Date{700000000}, std::nullopt,
+                                  std::nullopt};
+    if (const auto* fromTemplate = std::get_if<Domain::CreationStart::FromTemplate>(&start.value))
+        document.background = Domain::MemeBackground::fromTemplate(fromTemplate->template_);
+    else if (const auto* ready = std::get_if<Domain::CreationStart::ReadyMeme>(&start.value))
+        document.background = Domain::MemeBackground::fromTemplate(ready->template_);
+    else if (std::holds_alternative<Domain::CreationStart::Video>(start.value))
+        document.background = Domain::MemeBackground::video(QStringLiteral("background.mov"));
+    else if (const auto* draft = std::get_if<Domain::CreationStart::Draft>(&start.value))
+        document = draft->document;
+    return document;
+}
+
+// The editor use cases with every answer set by the test. Calls are logged as text ("start", "media",
+// "import", "stickers", "giphy cats 0", "draft", "remember"); the calls that suspend wait for the test through
+// a gate when their `...Waits` switch is on, else answer at once.
+class ScriptedEditor final : public Domain::EditorUseCases {
+public:
+    QStringList calls;
+
+    // Builds the started document; `documentFor` unless the test says otherwise.
+    std::function<Domain::MemeDocument(const Domain::CreationStart&)> makeDocument = documentFor;
+    bool startFails = false;
+    bool startWaits = false;
+    std::deque<TestKit::Gate<Domain::MemeDocument>> startGates;
+
+    bool assetsFail = false;
+    QUrl assets = QUrl::fromLocalFile(QStringLiteral("/drafts/assets"));
+
+    Domain::PreparedMedia media{Domain::PreparedMedia::Kind::still, QUrl::fromLocalFile(QStringLiteral("/media.jpg")),
+                                Domain::PixelSize{400, 300}};
+    bool mediaFails = false;
+    bool mediaWaits = false;
+    std::deque<TestKit::Gate<Domain::PreparedMedia>> mediaGates;
+    QList<Support::CancelToken> mediaTokens;
+
+    QString importedName = QStringLiteral("image-1.jpg");
+    bool importFails = false;
+    bool importWaits = false;
+    std::deque<TestKit::Gate<QString>> importGates;
+    QList<Domain::MemeDocument> importedInto;
+
+    QList<Domain::StickerSource> stickerList;
+    QHash<QString, QUrl> bundledLinks;
+
+    // Sticker pages always wait for the test; a cancelled request fails at once when `honoursCancel` is on.
+    bool honoursCancel = false;
+    std::deque<TestKit::Gate<Domain::GiphyStickerPage>> giphyPages;
+    QList<Support::CancelToken> giphyTokens;
+
+    QList<Domain::MemeDocument> drafts;
+    std::optional<Domain::TextStyle> remembered;
+    QList<Domain::TextStyle> rememberedStyles;
+
+    Support::Task<Domain::MemeDocument> start(Domain::CreationStart start) override
+    {
+        calls.append(QStringLiteral("start"));
+        if (startWaits) {
+            startGates.emplace_back();
+            return startGates.back().wait();
+        }
+        return answer(startFails ? std::nullopt : std::optional(makeDocument(start)));
+    }
+    Support::Task<Domain::PreparedMedia> prepareMedia(Domain::MemeDocument, Support::CancelToken cancel) override
+    {
+        calls.append(QStringLiteral("media"));
+        mediaTokens.append(cancel);
+        if (mediaWaits) {
+            mediaGates.emplace_back();
+            return failingOnCancel(mediaGates.back(), cancel);
+        }
+        return answer(mediaFails ? std::nullopt : std::optional(media));
+    }
+    QUrl assetsDirectory(const Domain::MemeDocument&) override
+    {
+        if (assetsFail)
+            throw Offline();
+        return assets;
+    }
+    Support::Task<QString> importImage(QByteArray, Domain::MemeDocument document) override
+    {
+        calls.append(QStringLiteral("import"));
+        importedInto.append(document);
+        if (importWaits) {
+            importGates.emplace_back();
+            return importGates.back().wait();
+        }
+        return answer(importFails ? std::nullopt : std::optional(importedName));
+    }
+    Support::Task<QList<Domain::StickerSource>> stickers() override
+    {
+        calls.append(QStringLiteral("stickers"));
+        return answer(std::optional(stickerList));
+    }
+    std::optional<QUrl> stickerLink(const Domain::StickerSource& sticker) override
+    {
+        if (const auto* bundled = sticker.asBundled())
+            return bundledLinks.contains(bundled->name) ? std::optional(bundledLinks.value(bundled->name))
+                                                        : std::nullopt;
+        if (const auto* remote = sticker.asRemote())
+            return remote->url;
+        return sticker.asGiphy()->imageURL;
+    }
+    Support::Task<Domain::GiphyStickerPage> giphyStickers(QString query, int page, Support::CancelToken cancel) override
+    {
+        calls.append(QStringLiteral("giphy %1 %2").arg(query).arg(page).simplified());
+        giphyTokens.append(cancel);
+        giphyPages.emplace_back();
+        if (honoursCancel)
+            return failingOnCancel(giphyPages.back(), cancel);
+        return giphyPages.back().wait();
+    }
+    Support::Task<void> saveDraft(Domain::MemeDocument document) override
+    {
+        calls.append(QStringLiteral("draft"));
+        drafts.append(document);
+        co_return;
+    }
+    std::optional<Domain::TextStyle> lastTextStyle() override { return remembered; }
+    void rememberTextStyle(const Domain::TextStyle& style) override
+    {
+        calls.append(QStringLiteral("remember"));
+        rememberedStyles.append(style);
+        remembered = style;
+    }
+
+private:
+    template<typename T>
+    static Support::Task<T> answer(std::optional<T> value)
+    {
+        if (!value)
+            throw Offline();
+        co_return *value;
+    }
+
+    template<typename T>
+    static Support::Task<T> failingOnCancel(TestKit::Gate<T> gate, Support::CancelToken cancel)
+    {
+        const auto registration = cancel.onCancel([gate]() mutable { gate.fail(Support::CancellationError()); });
+        co_return co_await gate.wait();
+    }
+};
+
+// The publish use cases as far as the editor uses them: exports are logged and answer at once with a meme in
+// `folder`, or wait for the test when `exportWaits` is on. Everything else fails.
+class ScriptedPublish final : public Domain::PublishUseCases {
+public:
+    struct Export {
+        Domain::MemeDocument document;
+        Domain::PreparedMedia media;
+        Support::CancelToken cancel;
+    };
+    QList<Export> exports;
+    bool exportFails = false;
+    bool exportWaits = false;
+    std::deque<TestKit::Gate<Domain::ExportOutcome>> exportGates;
+    QUrl folder = QUrl::fromLocalFile(QStringLiteral("/output"));
+
+    Domain::RenderedMeme renderedFor(const Domain::MemeDocument& document) const
+    {
+        const QString path = folder.toLocalFile() + u'/' + document.id.toString(QUuid::WithoutBraces) + u'/';
+        return Domain::RenderedMeme{QUrl::fromLocalFile(path + "meme.jpg"), Domain::RenderedMeme::Format::jpeg,
+                                    QUrl::fromLocalFile(path + "meme.jpg"), std::nullopt, Domain::PixelSize{400, 300}};
+    }
+
+    Support::Task<Domain::ExportOutcome> export_(Domain::MemeDocument document, Domain::PreparedMedia media,
+                                                 Cancel cancel) override
+    {
+        exports.append(Export{document, media, cancel});
+        if (exportWaits) {
+            exportGates.emplace_back();
+            return exportGates.back().wait();
+        }
+        return exported(exportFails, renderedFor(document));
+    }
+    Support::Task<Domain::PostOutcome> post(Domain::RenderedMeme, Domain::MemeDocument, QString, QList<Domain::MemeTag>,
+                                            bool, Cancel) override
+    {
+        throw Offline();
+    }
+    Support::Task<void> saveToPhotos(Domain::RenderedMeme, bool) override { throw Offline(); }
+    Support::Task<Domain::RenderedMeme> renderedAgain(Domain::MemeDocument, Domain::PreparedMedia, Cancel) override
+    {
+        throw Offline();
+    }
+    Support::Task<QByteArray> chatPicture(Domain::MemeDocument, Domain::PreparedMedia, Cancel) override
+    {
+        throw Offline();
+    }
+    Support::Task<void> recordUse(Domain::TemplateUseKind, Domain::MemeDocument) override { co_return; }
+    Support::Task<QList<Domain::MemeTag>> popularTags() override { co_return {}; }
+    Support::Task<bool> addsWatermark() override { co_return true; }
+    bool keepsWatermark() override { return true; }
+    void setKeepsWatermark(bool) override {}
+    Support::Task<bool> removeWatermark() override { co_return true; }
+
+private:
+    static Support::Task<Domain::ExportOutcome> exported(bool fails, Domain::RenderedMeme rendered)
+    {
+        if (fails)
+            throw Offline();
+        co_return Domain::ExportOutcome{rendered};
+    }
+};
+
+// Template boxes as far as the editor uses them; every other operation fails.
+class ScriptedTemplateBoxes final : public Domain::TemplateSubmissionUseCases {
+public:
+    bool allowsBoxes = true;
+    int boxQuestions = 0;
+    bool saveFails = false;
+    QList<std::pair<QList<Domain::TemplateTextBox>, qint64>> saved;
+
+    Support::Task<bool> setsTemplateBoxes() override
+    {
+        ++boxQuestions;
+        co_return allowsBoxes;
+    }
+    Support::Task<void> saveTextBoxes(QList<Domain::TemplateTextBox> boxes, qint64 templateId) override
+    {
+        if (saveFails)
+            throw Offline();
+        saved.append({boxes, templateId});
+        co_return;
+    }
+    Support::Task<bool> canReview() override { throw Offline(); }
+    Support::Task<bool> decidesDirectly() override { throw Offline(); }
+    Support::Task<bool> submit(QByteArray, QString) override { throw Offline(); }
+    Support::Task<QList<Domain::Template>> mySubmissions() override { throw Offline(); }
+    Support::Task<QList<Domain::Template>> reviewQueue(int) override { throw Offline(); }
+    Support::Task<Domain::ReviewOutcome> approve(Domain::Template, std::optional<QString>, bool) override
+    {
+        throw Offline();
+    }
+    Support::Task<Domain::ReviewOutcome> reject(Domain::Template) override { throw Offline(); }
+    Support::Task<bool> rejectsOutright() override { throw Offline(); }
+    Support::Task<bool> canRemoveDeclined() override { throw Offline(); }
+    Support::Task<QList<Domain::Template>> removeDeclined(QList<Domain::Template>) override { throw Offline(); }
+};
+
+// Sound use cases with a set library; library sounds measure as `measured` says (none: cannot be measured),
+// imports answer `imported` (none: not a sound) at once or wait for the test when `importWaits` is on.
+class ScriptedSounds final : public Domain::SoundUseCases {
+public:
+    QList<Domain::MemeSound> sounds;
+    QHash<QString, std::optional<Domain::MemeSoundtrack>> measured;
+    std::optional<Domain::MemeSoundtrack> imported;
+    bool importWaits = false;
+    std::deque<TestKit::Gate<Domain::MemeSoundtrack>> importGates;
+    QList<std::pair<QUrl, QUuid>> imports;
+    int libraryReads = 0;
+
+    QList<Domain::MemeSound> library() override
+    {
+        ++libraryReads;
+        return sounds;
+    }
+    Support::Task<std::optional<Domain::MemeSoundtrack>> soundtrack(Domain::MemeSound sound) override
+    {
+        const std::optional<Domain::MemeSoundtrack> answer = measured.value(sound.id);
+        co_return answer;
+    }
+    Support::Task<Domain::MemeSoundtrack> importSound(QUrl source, Domain::MemeDocument document) override
+    {
+        imports.append({source, document.id});
+        if (importWaits) {
+            importGates.emplace_back();
+            return importGates.back().wait();
+        }
+        return importAnswer(imported);
+    }
+    std::optional<QUrl> fileURL(const Domain::MemeSoundtrack& soundtrack, const Domain::MemeDocument& document) override
+    {
+        if (const auto* file = soundtrack.source.asFile())
+            return QUrl::fromLocalFile(QStringLiteral("/drafts/%1/%2")
+                                           .arg(document.id.toString(QUuid::WithoutBraces), file->fileName));
+        return QUrl::fromLocalFile(QStringLiteral("/sounds/meme-sound-%1.m4a").arg(soundtrack.source.asLibrary()->id));
+    }
+
+private:
+    static Support::Task<Domain::MemeSoundtrack> importAnswer(std::optional<Domain::MemeSoundtrack> answer)
+    {
+        if (!answer)
+            throw Domain::SoundImportError(Domain::SoundImportError::Kind::notASound);
+        co_return *answer;
+    }
+};
 
 } // namespace CreationFakes

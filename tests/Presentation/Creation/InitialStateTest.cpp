@@ -1,8 +1,12 @@
 #include "Presentation/Creation/CreateScreenViewModel.h"
 #include "Presentation/Creation/DescribeMemeViewModel.h"
+#include "Presentation/Creation/EditorScreenViewModel.h"
 #include "Presentation/Creation/Editing/EditHistory.h"
+#include "Presentation/Creation/GiphyStickerSearchViewModel.h"
 #include "Presentation/Creation/MessagesComposerViewModel.h"
 #include "Presentation/Creation/PublishScreenViewModel.h"
+#include "Presentation/Creation/SoundPickerViewModel.h"
+#include "Presentation/Creation/StickerPickerViewModel.h"
 #include "Presentation/Creation/UnpostedMemesViewModel.h"
 
 #include "Support/Kit/TemporaryFolder.h"
@@ -126,4 +130,66 @@ TEST(CreationScreensInitialState, FreshViewModelsShowTheirStartingValues)
     EXPECT_TRUE(submissions->calls.isEmpty());
     EXPECT_TRUE(editor->starts.isEmpty());
     EXPECT_TRUE(renderer->calls.isEmpty());
+}
+
+// The meme editor and the pickers it hands out.
+TEST(CreationScreensInitialState, FreshEditorViewModelsShowTheirStartingValues)
+{
+    auto editor = std::make_shared<ScriptedEditor>();
+    auto publish = std::make_shared<ScriptedPublish>();
+    auto templates = std::make_shared<ScriptedTemplateBoxes>();
+    auto sounds = std::make_shared<ScriptedSounds>();
+    auto clock = std::make_shared<TestKit::TestClock>();
+
+    EditorScreenViewModel screen(Domain::CreationStart::fromTemplate(libraryTemplate(1)), editor, publish, templates,
+                                 sounds, clock);
+    EXPECT_EQ(screen.phase(), EditorScreenViewModel::Phase::preparing);
+    EXPECT_FALSE(screen.assetsDirectory());
+    EXPECT_FALSE(screen.document());
+    EXPECT_FALSE(screen.media());
+    EXPECT_FALSE(screen.published());
+    EXPECT_FALSE(screen.selectedLayerId());
+    EXPECT_FALSE(screen.textEditing());
+    EXPECT_EQ(screen.history(), EditHistory());
+    EXPECT_TRUE(screen.stickerPicker().stickers().isEmpty());
+    expectProperties(screen, {{"phase", "preparing"},
+                              {"document", QVariant()},
+                              {"media", QVariant()},
+                              {"assetsDirectory", QVariant()},
+                              {"selectedLayerId", QVariant()},
+                              {"published", QVariant()},
+                              {"soundURL", QVariant()},
+                              {"isEditingText", false},
+                              {"editedText", QString()},
+                              {"canUndo", false},
+                              {"canRedo", false},
+                              {"canSaveTemplateBoxes", false},
+                              {"exportFailed", false},
+                              {"refusedBlank", false},
+                              {"savedTemplateBoxes", false},
+                              {"canDeleteSelected", false},
+                              {"offersSound", true}});
+
+    StickerPickerViewModel stickers(editor, clock);
+    EXPECT_TRUE(stickers.stickers().isEmpty());
+    expectProperties(stickers, {{"stickers", QVariantList()}});
+
+    GiphyStickerSearchViewModel search(editor, 350ms, clock);
+    EXPECT_EQ(search.state().kind(), LoadKind::loading);
+    EXPECT_FALSE(search.hasMore());
+    EXPECT_EQ(search.page(), 0);
+    EXPECT_FALSE(search.isSearching());
+    expectProperties(search, {{"query", QString()},
+                              {"stateKind", "loading"},
+                              {"stickers", QVariantList()},
+                              {"isLoadingMore", false}});
+
+    SoundPickerViewModel picker(sounds, documentFor(Domain::CreationStart::photo("jpeg")), [](const auto&) {});
+    EXPECT_FALSE(picker.failure());
+    expectProperties(picker, {{"failure", QVariant()}, {"isWorking", false}});
+    EXPECT_EQ(sounds->libraryReads, 1); // read once, as the sheet opens
+
+    EXPECT_TRUE(editor->calls.isEmpty());
+    EXPECT_TRUE(publish->exports.isEmpty());
+    EXPECT_EQ(templates->boxQuestions, 0);
 }
