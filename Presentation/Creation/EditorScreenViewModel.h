@@ -135,6 +135,8 @@ public:
     Q_INVOKABLE void changeStyleNamed(const QString& style);
     Q_INVOKABLE void moveLayer(const QString& layerId, double centerX, double centerY, double width, double rotation);
     Q_INVOKABLE QObject* soundPicker() { return makeSoundPicker().release(); }
+    // The screen has handed the exported meme on, or told the user about the refusal.
+    Q_INVOKABLE void dismissPublished() { setPublished(std::nullopt); }
 
     QString phaseName() const;
     QVariant documentForView() const;

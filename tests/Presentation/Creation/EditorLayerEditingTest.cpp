@@ -642,3 +642,37 @@ TEST_F(LayerEditingTest, UndoingEveryEditOfARandomSequenceRestoresTheStartingDoc
         EXPECT_EQ(QJsonDocument(model->document()->toJson()).toJson().toStdString(), end);
     }
 }
+
+// What QML reads and writes: layer ids as text (null for none), the caption being typed, and the operations by name.
+TEST_F(LayerEditingTest, TheScreenDrivesTheEditorThroughItsProperties)
+{
+    auto model = editing(scene.document());
+    const QString sticker = Support::Ids::text(scene.sticker.id);
+    EXPECT_TRUE(model->setProperty("selectedLayerId", sticker));
+    EXPECT_EQ(model->selectedLayerId(), scene.sticker.id);
+    EXPECT_EQ(model->property("selectedLayerId"), sticker);
+    EXPECT_TRUE(model->property("canDeleteSelected").toBool());
+    model->setProperty("selectedLayerId", QVariant());
+    EXPECT_FALSE(model->selectedLayerId());
+    model->setProperty("selectedLayerId", QStringLiteral("not an id"));
+    EXPECT_FALSE(model->selectedLayerId());
+
+    QSignalSpy edits(model.get(), &EditorScreenViewModel::textEditingChanged);
+    model->editCaption(Support::Ids::text(scene.caption.id));
+    EXPECT_TRUE(model->property("isEditingText").toBool());
+    EXPECT_EQ(model->property("editedText"), QStringLiteral("hello"));
+    model->setProperty("editedText", QStringLiteral("typed in QML"));
+    model->chooseFontNamed(MemeFont::impact().postScriptName);
+    model->commitCaption();
+    EXPECT_EQ(edits.count(), 4); // opened, typed, font, closed
+    EXPECT_EQ(layerIn(*model->document(), scene.caption.id)->text(), QStringLiteral("typed in QML"));
+    EXPECT_EQ(layerIn(*model->document(), scene.caption.id)->textStyle()->font, MemeFont::impact());
+
+    model->moveLayer(sticker, 0.2, 0.8, 0.5, 0);
+    EXPECT_EQ(layerIn(*model->document(), scene.sticker.id)->transform(), (LayerTransform{0.2, 0.8, 0.5, 0}));
+    model->changeStyleNamed(QStringLiteral("no such style"));
+    EXPECT_EQ(model->document()->style, MemeStyle::freeform);
+    model->changeStyleNamed(QStringLiteral("topAndBottom"));
+    EXPECT_EQ(model->document()->style, MemeStyle::topAndBottom);
+    EXPECT_EQ(undoSteps(*model), 3);
+}

@@ -240,3 +240,26 @@ TEST_F(GiphySearchTest, AViewModelThatGoesAwayLeavesItsWorkQuietly)
     EXPECT_EQ(clock->sleeperCount(), 0u);
     EXPECT_TRUE(editor->calls.isEmpty());
 }
+
+TEST_F(GiphySearchTest, TheScreenSearchesAndPagesThroughItsProperties)
+{
+    model.appear();
+    editor->giphyPages.back().open(GiphyStickerPage{giphyStickers(0, 2), true});
+    TestKit::drainEvents();
+    EXPECT_EQ(model.property("stateKind"), QStringLiteral("ready"));
+    const QVariantList stickers = model.property("stickers").toList();
+    ASSERT_EQ(stickers.size(), 2);
+    EXPECT_EQ(stickers[1].toMap().value("imageURL"), giphySticker(1).imageURL);
+    model.appearedAt(5); // no such cell
+    EXPECT_EQ(editor->calls.size(), 1);
+    model.appearedAt(1);
+    EXPECT_TRUE(model.property("isLoadingMore").toBool());
+    editor->giphyPages.back().open(GiphyStickerPage{{}, false});
+    TestKit::drainEvents();
+    model.setProperty("query", QStringLiteral("cat"));
+    clock->advance(350ms);
+    EXPECT_EQ(editor->calls.last(), QStringLiteral("giphy cat 0"));
+    editor->giphyPages.back().open(GiphyStickerPage{{}, false});
+    TestKit::drainEvents();
+    EXPECT_EQ(model.property("stateKind"), QStringLiteral("empty"));
+}
