@@ -5,6 +5,8 @@
 #include "Presentation/Creation/GiphyStickerSearchViewModel.h"
 #include "Presentation/Creation/MessagesComposerViewModel.h"
 #include "Presentation/Creation/PublishScreenViewModel.h"
+#include "Presentation/Creation/ReviewTemplatesViewModel.h"
+#include "Presentation/Creation/SubmitTemplateViewModel.h"
 #include "Presentation/Creation/SoundPickerViewModel.h"
 #include "Presentation/Creation/StickerPickerViewModel.h"
 #include "Presentation/Creation/UnpostedMemesViewModel.h"
@@ -121,6 +123,32 @@ TEST(CreationScreensInitialState, FreshViewModelsShowTheirStartingValues)
                                 {"memes", QVariantList()},
                                 {"failureMessage", QVariant()},
                                 {"canMake", false}});
+
+    SubmitTemplateViewModel submit(submissions, QString());
+    EXPECT_FALSE(submit.imageData());
+    EXPECT_EQ(submit.phase(), SubmitTemplateViewModel::Phase::editing());
+    expectProperties(submit, {{"imageData", QVariant()},
+                              {"title", QString()},
+                              {"mine", QVariantList()},
+                              {"phase", "editing"},
+                              {"published", QVariant()},
+                              {"canSubmit", false}});
+
+    ReviewTemplatesViewModel review(submissions);
+    EXPECT_EQ(review.state().kind(), LoadKind::loading);
+    EXPECT_FALSE(review.lastOutcome());
+    EXPECT_FALSE(review.removedCount());
+    EXPECT_EQ(review.nextPage(), 0);
+    expectProperties(review, {{"lastOutcome", QVariant()},
+                              {"removedCount", QVariant()},
+                              {"actionFailed", false},
+                              {"canRemoveDeclined", false},
+                              {"decidesDirectly", false},
+                              {"hasMore", false},
+                              {"isLoadingMore", false},
+                              {"rejectsOutright", false},
+                              {"stateKind", "loading"},
+                              {"outcomeMessage", QVariant()}});
 
     EXPECT_TRUE(templates->calls.isEmpty());
     EXPECT_TRUE(publish->calls.isEmpty());
