@@ -6,9 +6,9 @@
 #include "Presentation/Creation/MessagesComposerViewModel.h"
 #include "Presentation/Creation/PublishScreenViewModel.h"
 #include "Presentation/Creation/ReviewTemplatesViewModel.h"
-#include "Presentation/Creation/SubmitTemplateViewModel.h"
 #include "Presentation/Creation/SoundPickerViewModel.h"
 #include "Presentation/Creation/StickerPickerViewModel.h"
+#include "Presentation/Creation/SubmitTemplateViewModel.h"
 #include "Presentation/Creation/UnpostedMemesViewModel.h"
 
 #include "Support/Kit/TemporaryFolder.h"
