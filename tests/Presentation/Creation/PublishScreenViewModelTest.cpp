@@ -1,7 +1,10 @@
 #include "Presentation/Creation/PublishScreenViewModel.h"
 
 #include "Domain/Memes/PostingRefusal.h"
+#include "Domain/Memes/PublishUseCasesImpl.h"
 #include "Support/Kit/RunSync.h"
+#include "Support/Kit/TemporaryFolder.h"
+#include "tests/Domain/Memes/PublishingFakes.h"
 #include "tests/Presentation/Accounts/FakePeople.h"
 #include "tests/Presentation/Creation/FakeCreationServices.h"
 
@@ -308,4 +311,41 @@ TEST_F(PublishScreen, AScreenClosedWhilePostingStillPinsTheFreshPost)
     runSync(std::move(posting));
     EXPECT_EQ(posts->ids, (QList<std::optional<QString>>{QStringLiteral("8")}));
     EXPECT_TRUE(sounds->played.isEmpty());
+}
+
+// The screen over the real publishing use cases: a failed post leaves the draft for a retry, which discards it;
+// a save takes the GIF copy when asked for it and the main file (a video) otherwise.
+TEST(PublishScreenOverPublishing, AFailedPostKeepsTheDraftAndSavesPickTheirFile)
+{
+    TestKit::TemporaryFolder folder;
+    auto drafts = std::make_shared<PublishingTesting::FakeDrafts>(folder.filePath("Drafts"));
+    auto poster = std::make_shared<PublishingTesting::FakePoster>();
+    auto photos = std::make_shared<PublishingTesting::FakePhotos>();
+    Domain::PublishUseCasesImpl::Services services = PublishingTesting::publishServices(
+        std::make_shared<PublishingTesting::FakeRenderer>(), drafts, poster,
+        QUrl::fromLocalFile(folder.filePath("Output")));
+    services.photos = photos;
+    auto publish = std::make_shared<Domain::PublishUseCasesImpl>(services);
+
+    const Domain::MemeDocument document = photoDocument("top text");
+    drafts->stored = {document};
+    const Domain::RenderedMeme meme = renderedMeme();
+    PublishScreenViewModel model(meme, document, publish, nullptr, nullptr, nullptr,
+                                 std::make_shared<Presentation::NoSounds>(), nullptr);
+
+    poster->fails = true;
+    runSync(model.post());
+    EXPECT_EQ(model.posting().kind, Posting::Kind::failed);
+    EXPECT_EQ(drafts->stored, QList<Domain::MemeDocument>{document});
+
+    poster->fails = false;
+    runSync(model.post());
+    EXPECT_EQ(model.posting(), Posting::done(PostedMeme{QStringLiteral("77"),
+                                                        QUrl(QStringLiteral("https://example.com/view/77"))}));
+    EXPECT_TRUE(drafts->stored.isEmpty());
+
+    runSync(model.saveToPhotos(true));
+    runSync(model.saveToPhotos(false));
+    EXPECT_EQ(photos->saved, (QList<std::pair<QUrl, bool>>{{*meme.gifURL, false}, {meme.fileURL, true}}));
+    EXPECT_EQ(model.saving(), Saving::saved);
 }
