@@ -7,7 +7,6 @@
 #include "DataLayer/Api/Envelope.h"
 #include "DataLayer/Wire/FeedMemeDTO.h"
 #include "DataLayer/Wire/MediaURLDTO.h"
-#include "Support/Async/InPool.h"
 #include "Support/Async/WhenAll.h"
 
 namespace DataLayer {
@@ -138,12 +137,6 @@ ProfileListRoute profileListRoute(Domain::ProfileList list)
 }
 
 // Base64 of a picture, made on the thread pool: pictures may be megabytes.
-Support::Task<QString> encodedPicture(QByteArray jpeg)
-{
-    auto job = Support::inPool([jpeg = std::move(jpeg)] { return base64Text(jpeg); });
-    co_return co_await std::move(job);
-}
-
 std::optional<QUrl> resolvedCoverURL(const QUrl& base, const QString& path)
 {
     // The fixed first segment keeps any path a relative reference on the API's own host.
@@ -276,7 +269,7 @@ Support::Task<QUrl> ProfileRepositoryImpl::uploadAvatar(QByteArray jpeg)
 {
     const auto api = m_api;
     const APICredentials viewer = requireViewer(*m_credentials);
-    QString media = co_await encodedPicture(std::move(jpeg));
+    QString media = co_await base64TextInPool(std::move(jpeg));
     APIRequest request = APIRequest::post(QStringLiteral("account/upload_profile_picture.php"),
                                           {{QStringLiteral("account_id"), viewer.accountId},
                                            {QStringLiteral("media_data"), std::move(media)}});
@@ -300,7 +293,7 @@ Support::Task<void> ProfileRepositoryImpl::removeAvatar()
 Support::Task<QString> ProfileRepositoryImpl::uploadCover(QByteArray jpeg)
 {
     const auto api = m_api;
-    QString media = co_await encodedPicture(std::move(jpeg));
+    QString media = co_await base64TextInPool(std::move(jpeg));
     APIRequest request = APIRequest::post(QStringLiteral("upload/get_media_url.php"),
                                           {{QStringLiteral("media_data"), std::move(media)},
                                            {QStringLiteral("directory"), QStringLiteral("cover-photos")}});

@@ -1,5 +1,7 @@
 #include "DataLayer/Api/Base64Text.h"
 
+#include "Support/Async/InPool.h"
+
 namespace DataLayer {
 
 QString base64Text(const QByteArray& bytes)
@@ -26,6 +28,12 @@ QString base64Text(const QByteArray& bytes)
         *out++ = u'=';
     }
     return text;
+}
+
+Support::Task<QString> base64TextInPool(QByteArray bytes)
+{
+    auto job = Support::inPool([bytes = std::move(bytes)] { return base64Text(bytes); });
+    co_return co_await std::move(job);
 }
 
 } // namespace DataLayer

@@ -6,7 +6,8 @@ EnvelopeStatusDTO EnvelopeStatusDTO::fromJson(const QJsonValue& json)
 {
     const QJsonObject object = Wire::object(json, QStringLiteral("status"));
     return EnvelopeStatusDTO{Wire::required<FlexibleInt>(object, QStringLiteral("code")),
-                             Wire::optional<QString>(object, QStringLiteral("result"))};
+                             Wire::optional<QString>(object, QStringLiteral("result")),
+                             Wire::optional<QJsonValue>(object, QStringLiteral("metadata"))};
 }
 
 StatusOnlyDTO StatusOnlyDTO::fromJson(const QJsonValue& json)

@@ -15,6 +15,9 @@ namespace DataLayer {
 struct EnvelopeStatusDTO {
     FlexibleInt code;
     std::optional<QString> result;
+    // "metadata", kept unread: only some answers carry it (the inbox's paging cursor), and a form the reader of
+    // such an answer does not expect must not fail the envelope of every other one.
+    std::optional<QJsonValue> metadata;
 
     bool isSuccess() const { return code.value == 200; }
     static EnvelopeStatusDTO fromJson(const QJsonValue& json);
@@ -59,12 +62,20 @@ void checkStatus(const QByteArray& bytes);
 // (APIError::server); an answer without one counts as done.
 void checkStatusIfReadable(const QByteArray& bytes);
 
+// The whole envelope of an accepted answer, its status (with any metadata) beside the data, which may be missing.
 template<typename T>
-T decodeEnvelope(const QByteArray& bytes)
+EnvelopeDTO<T> decodeAcceptedEnvelope(const QByteArray& bytes)
 {
     EnvelopeDTO<T> envelope = detail::readAnswer<EnvelopeDTO<T>>(bytes);
     if (!envelope.status.isSuccess())
         throw APIError::server(envelope.status.code.value, envelope.status.result);
+    return envelope;
+}
+
+template<typename T>
+T decodeEnvelope(const QByteArray& bytes)
+{
+    EnvelopeDTO<T> envelope = decodeAcceptedEnvelope<T>(bytes);
     if (!envelope.data)
         throw APIError::decoding(noDataInSuccessfulEnvelope);
     return std::move(*envelope.data);
@@ -73,10 +84,7 @@ T decodeEnvelope(const QByteArray& bytes)
 template<typename T>
 std::optional<T> decodeEnvelopeIfPresent(const QByteArray& bytes)
 {
-    EnvelopeDTO<T> envelope = detail::readAnswer<EnvelopeDTO<T>>(bytes);
-    if (!envelope.status.isSuccess())
-        throw APIError::server(envelope.status.code.value, envelope.status.result);
-    return std::move(envelope.data);
+    return std::move(decodeAcceptedEnvelope<T>(bytes).data);
 }
 
 // A bare answer, without an envelope.
