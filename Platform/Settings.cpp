@@ -236,6 +236,21 @@ std::optional<QVariantList> Settings::array(const QString& key) const
     return valueOf<QVariantList>(value(key));
 }
 
+std::optional<QStringList> Settings::textArray(const QString& key) const
+{
+    const std::optional<QVariantList> items = array(key);
+    if (!items)
+        return std::nullopt;
+    QStringList texts;
+    texts.reserve(items->size());
+    for (const QVariant& item : *items) {
+        if (item.typeId() != QMetaType::QString)
+            return std::nullopt;
+        texts.append(item.toString());
+    }
+    return texts;
+}
+
 bool Settings::setText(const QString& key, const QString& value)
 {
     return setValue(key, QVariant(value));

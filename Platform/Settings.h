@@ -42,6 +42,8 @@ public:
     std::optional<Support::Date> date(const QString& key) const;
     std::optional<QVariantMap> dictionary(const QString& key) const;
     std::optional<QVariantList> array(const QString& key) const;
+    // An array whose elements are all texts; absent when any element is of another kind.
+    std::optional<QStringList> textArray(const QString& key) const;
 
     bool boolean(const QString& key) const { return booleanValue(key).value_or(false); }
     qint64 integer(const QString& key) const { return integerValue(key).value_or(0); }

@@ -8,23 +8,9 @@ UserDefaultsReportedComments::UserDefaultsReportedComments(Platform::SettingsSui
 {
 }
 
-QStringList UserDefaultsReportedComments::stored(const Platform::Settings& settings) const
-{
-    const std::optional<QVariantList> array = settings.array(key);
-    QStringList ids;
-    if (!array)
-        return ids;
-    for (const QVariant& item : *array) {
-        if (item.typeId() != QMetaType::QString)
-            return {};
-        ids.append(item.toString());
-    }
-    return ids;
-}
-
 QSet<QString> UserDefaultsReportedComments::ids() const
 {
-    const QStringList ids = stored(*m_suites.suiteOrStandard(m_suiteName));
+    const QStringList ids = m_suites.suiteOrStandard(m_suiteName)->textArray(key).value_or(QStringList{});
     return QSet<QString>(ids.cbegin(), ids.cend());
 }
 
@@ -32,7 +18,7 @@ void UserDefaultsReportedComments::add(const QString& commentId) const
 {
     // Read, change and write run without a pause on the core's one thread, so two reports never interleave.
     const std::shared_ptr<Platform::Settings> settings = m_suites.suiteOrStandard(m_suiteName);
-    QStringList ids = stored(*settings);
+    QStringList ids = settings->textArray(key).value_or(QStringList{});
     ids.removeAll(commentId);
     ids.append(commentId);
     if (ids.size() > limit)

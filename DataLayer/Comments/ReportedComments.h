@@ -25,8 +25,6 @@ public:
     void add(const QString& commentId) const;
 
 private:
-    QStringList stored(const Platform::Settings& settings) const;
-
     Platform::SettingsSuites m_suites;
     std::optional<QString> m_suiteName;
 };
