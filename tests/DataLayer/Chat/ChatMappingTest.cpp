@@ -228,3 +228,19 @@ TEST(ChatMappingTest, InboxCursor)
     EXPECT_EQ(cursor(R"({"status": {"code": 200, "metadata": "x"}})"), std::nullopt);
     EXPECT_EQ(cursor(R"({"status": {"code": 200}})"), std::nullopt);
 }
+
+TEST(ChatMappingTest, HostileAnswers)
+{
+    // Truncated and deeply nested answers fail as a whole; numbers beyond any range read as nothing usable.
+    EXPECT_EQ(TestKit::apiErrorOf([] { mapMessageList(R"({"status": {"code": 200}, "data": {"messages": [{"id": 1)", "t"); }).kind(),
+              APIError::Kind::decoding);
+    const QByteArray nested = QByteArray(100000, '[') + QByteArray(100000, ']');
+    EXPECT_EQ(TestKit::apiErrorOf([&] { mapThreadList(envelope(nested), std::nullopt); }).kind(), APIError::Kind::decoding);
+
+    const QByteArray huge = envelope(R"({"messages": [{"id": 1e300, "text": "x"}, {"id": 2, "reactions": [{"emoji": "a", "count": 1e300},
+        {"emoji": "b", "count": "-1e400"}, {"emoji": "c", "count": "nan"}]}]})");
+    const QList<ChatMessage> messages = mapMessageList(huge, "t");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].reactions.isEmpty());
+    EXPECT_EQ(thread(R"({"id": 1, "lastMessageSentAt": 1e300, "minimumScore": "inf"})")->lastActivity, std::nullopt);
+}

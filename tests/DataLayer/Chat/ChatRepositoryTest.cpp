@@ -2,11 +2,13 @@
 
 #include "DataLayer/Kit/ApiErrorOf.h"
 #include "DataLayer/Kit/LoopbackAPI.h"
+#include "DataLayer/Kit/ScriptedMemeAPI.h"
 #include "Platform/Files.h"
 #include "Support/Kit/RunSync.h"
 #include "Support/Kit/TemporaryFolder.h"
 
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 
 using DataLayer::APIError;
@@ -386,4 +388,44 @@ TEST_F(ChatRepositoryTest, DraftsPerAccountAndUnreadMarksPerDevice)
     EXPECT_EQ(runSync(shared.draft("t")), "");
     EXPECT_TRUE(runSync(repository.unreadMarks()).isEmpty());
     EXPECT_TRUE(loop.requests().isEmpty());
+}
+
+TEST(ChatRepositoryUnits, SinceIsWholeSecondsTowardZeroWithinRange)
+{
+    EXPECT_EQ(ChatRepositoryImpl::unixSeconds(Support::Date::fromUnixSeconds(60.9)), 60);
+    EXPECT_EQ(ChatRepositoryImpl::unixSeconds(Support::Date::fromUnixSeconds(-1.5)), -1);
+    EXPECT_EQ(ChatRepositoryImpl::unixSeconds(Support::Date{std::numeric_limits<double>::quiet_NaN()}), 0);
+    EXPECT_EQ(ChatRepositoryImpl::unixSeconds(Support::Date{1e300}), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(ChatRepositoryImpl::unixSeconds(Support::Date{-std::numeric_limits<double>::infinity()}),
+              std::numeric_limits<qint64>::min());
+}
+
+TEST(ChatRepositoryUnits, OnlyTheInboxListsWaitLongerAndOnlyMutingIsNoRead)
+{
+    auto api = std::make_shared<TestKit::ScriptedMemeAPI>();
+    auto credentials = std::make_shared<DataLayer::APICredentialsStore>(DataLayer::APICredentials{"42", QString("token"), 7});
+    TestKit::TemporaryFolder folder;
+    ChatRepositoryImpl repository(api, credentials, std::nullopt, Platform::SettingsSuites{Platform::Paths::inside(folder.path())});
+    const QByteArray list = R"({"status": {"code": 200}, "data": []})";
+    for (const char* path : {"messaging/threads/get.php", "messaging/threads/get_public.php", "messaging/threads/invites.php"})
+        api->answer(path, list);
+    api->answer("messaging/threads/mute.php", chatOK);
+    api->answer("messaging/messages/get.php", R"({"status": {"code": 200}, "data": {}})");
+    api->answer("messaging/threads/archive.php", chatOK);
+    runSync(repository.threads(std::nullopt));
+    runSync(repository.publicThreads());
+    runSync(repository.invites());
+    runSync(repository.setMuted(true, "t"));
+    runSync(repository.messages("t", std::nullopt));
+    runSync(repository.archive("t"));
+
+    QStringList seen;
+    for (const DataLayer::APIRequest& request : api->requests()) {
+        EXPECT_EQ(request.cachePolicy, DataLayer::APIRequest::CachePolicy::networkOnly) << request.path.toStdString();
+        seen.append(request.path + (request.isRead ? " read" : "") +
+                    (request.timeout ? QStringLiteral(" %1s").arg(*request.timeout) : QString()));
+    }
+    EXPECT_EQ(seen, (QStringList{"messaging/threads/get.php read 60s", "messaging/threads/get_public.php read 60s",
+                                 "messaging/threads/invites.php read", "messaging/threads/mute.php",
+                                 "messaging/messages/get.php read", "messaging/threads/archive.php"}));
 }

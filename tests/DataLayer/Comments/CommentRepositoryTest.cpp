@@ -2,6 +2,7 @@
 
 #include "DataLayer/Kit/ApiErrorOf.h"
 #include "DataLayer/Kit/LoopbackAPI.h"
+#include "DataLayer/Kit/ScriptedMemeAPI.h"
 #include "Support/Ids.h"
 #include "Support/Kit/RunSync.h"
 #include "Support/Kit/TemporaryFolder.h"
@@ -230,4 +231,25 @@ TEST_F(CommentRepositoryTest, ReportsStayOnTheDeviceNewestLastAndAtMostFiveHundr
     runSync(named.report("z"));
     EXPECT_EQ(runSync(named.reportedCommentIds()), QSet<QString>{"z"});
     EXPECT_FALSE(runSync(repository.reportedCommentIds()).contains("z"));
+}
+
+TEST(CommentRepositoryUnits, ReadsAreMarkedAndDeletionIsNot)
+{
+    auto api = std::make_shared<TestKit::ScriptedMemeAPI>();
+    auto credentials = std::make_shared<DataLayer::APICredentialsStore>(DataLayer::APICredentials{"42", QString("token"), 7});
+    TestKit::TemporaryFolder folder;
+    CommentRepositoryImpl repository(api, credentials, Platform::SettingsSuites{Platform::Paths::inside(folder.path())});
+    api->answer("comments/get_with_page.php", "{}");
+    api->answer("comments/delete.php", statusOK);
+    api->answer("comments/notifications_enabled.php", R"({"status": {"code": 200}, "data": {"is_muted": 0}})");
+    runSync(repository.comments("m", std::nullopt));
+    runSync(repository.deleteComment("9", "m", true));
+    runSync(repository.notificationsMuted("m"));
+    QStringList seen;
+    for (const DataLayer::APIRequest& request : api->requests()) {
+        EXPECT_EQ(request.timeout, std::nullopt);
+        EXPECT_EQ(request.cachePolicy, DataLayer::APIRequest::CachePolicy::networkOnly);
+        seen.append(request.path + (request.isRead ? " read" : ""));
+    }
+    EXPECT_EQ(seen, (QStringList{"comments/get_with_page.php read", "comments/delete.php", "comments/notifications_enabled.php read"}));
 }
