@@ -64,26 +64,41 @@ Support::Task<void> SettingsViewModel::load()
     setKeepsWatermark(m_publish ? m_publish->keepsWatermark() : false);
 }
 
+Support::Task<std::optional<Account>> SettingsViewModel::replaceAccount(std::function<Support::Task<Account>()> call,
+                                                                      QString failure)
+{
+    const auto alive = m_alive;
+    std::optional<Account> fresh;
+    bool cancelled = false;
+    try {
+        fresh = co_await call();
+    } catch (const Support::CancellationError&) {
+        cancelled = true;
+    } catch (...) {
+        // One text for every failure.
+    }
+    if (!*alive)
+        co_return std::nullopt;
+    if (!fresh) {
+        if (!cancelled)
+            setFailure(failure);
+        co_return std::nullopt;
+    }
+    setAccount(fresh);
+    co_return fresh;
+}
+
 Support::Task<void> SettingsViewModel::signOut()
 {
     const auto alive = m_alive;
     const auto auth = m_auth;
-    std::optional<Account> fresh;
-    bool cancelled = false;
-    try {
-        fresh = co_await auth->signOut();
-    } catch (const Support::CancellationError&) {
-        cancelled = true;
-    } catch (...) {
-    }
-    if (!*alive)
+    // The task is made in a statement of its own: GCC 12 destroys a lambda's captures twice when the lambda is a
+    // temporary of a co_await expression.
+    Support::Task<std::optional<Account>> replacing =
+        replaceAccount([auth] { return auth->signOut(); }, text("Couldn't sign out. Try again."));
+    const std::optional<Account> fresh = co_await std::move(replacing);
+    if (!*alive || !fresh)
         co_return;
-    if (!fresh) {
-        if (!cancelled)
-            setFailure(text("Couldn't sign out. Try again."));
-        co_return;
-    }
-    setAccount(fresh);
     // A local copy: the app may replace this screen while it hears of the new account.
     if (const AccountChanged tell = m_accountChanged)
         tell(*fresh);
@@ -94,26 +109,17 @@ Support::Task<void> SettingsViewModel::deleteAccount()
     setDeleting(true);
     const auto alive = m_alive;
     const auto auth = m_auth;
-    std::optional<Account> fresh;
-    bool cancelled = false;
-    try {
-        fresh = co_await auth->deleteAccount();
-    } catch (const Support::CancellationError&) {
-        cancelled = true;
-    } catch (...) {
-    }
+    Support::Task<std::optional<Account>> replacing =
+        replaceAccount([auth] { return auth->deleteAccount(); },
+                       text("Couldn't delete your account. Check your connection and try again."));
+    const std::optional<Account> fresh = co_await std::move(replacing);
     if (!*alive)
         co_return;
-    if (!fresh) {
-        if (!cancelled)
-            setFailure(text("Couldn't delete your account. Check your connection and try again."));
-        setDeleting(false);
-        co_return;
+    if (fresh) {
+        setNotice(text("Your account is deleted."));
+        if (const AccountChanged tell = m_accountChanged)
+            tell(*fresh);
     }
-    setAccount(fresh);
-    setNotice(text("Your account is deleted."));
-    if (const AccountChanged tell = m_accountChanged)
-        tell(*fresh);
     if (*alive)
         setDeleting(false);
 }

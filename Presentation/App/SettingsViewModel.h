@@ -70,6 +70,10 @@ Q_SIGNALS:
     void failureChanged();
 
 private:
+    // Runs a call that leaves a new account in the session and shows it; none (with `failure` shown) when it
+    // fails.
+    Support::Task<std::optional<Domain::Account>> replaceAccount(std::function<Support::Task<Domain::Account>()> call,
+                                                                 QString failure);
     void setAccount(const std::optional<Domain::Account>& account);
     void setDeleting(bool deleting);
 
