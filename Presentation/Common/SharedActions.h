@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Presentation/Common/MemeEditsOverlay.h"
 #include "Support/Async/Task.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace Presentation {
@@ -18,6 +20,8 @@ public:
     virtual Support::Task<void> loadViewer() = 0;
     virtual void setToast(std::optional<QString> toast) = 0;
     virtual void setFailure(std::optional<QString> failure) = 0;
+    // The app-wide overlay of locally changed memes.
+    virtual std::shared_ptr<MemeEditsOverlay> edits() const = 0;
 };
 
 } // namespace Presentation

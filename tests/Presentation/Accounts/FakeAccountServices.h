@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 namespace AccountFakes {
 
@@ -168,16 +169,63 @@ public:
     QList<Domain::CoverPhoto> covers;
     QString uploadedCoverPath = QStringLiteral("covers/mine.jpg");
 
-    Support::Task<std::optional<Domain::Account>> me() override { co_return Domain::Account(current); }
-    Support::Task<Domain::Profile> profile(QString) override { co_return Domain::Profile{}; }
-    Support::Task<std::optional<Domain::Profile>> profileNamed(QString) override { co_return std::nullopt; }
-    Support::Task<std::optional<Domain::Profile::Votes>> votesReceived(Domain::Account) override
+    // The profile screen's side: profiles by id and by name, votes and meme pages. Calls are logged
+    // ("profile 5", "named bob", "votes 5", "memes popular 5 0 new", "postAlerts on 5").
+    bool signedOut = false;
+    QMap<QString, Domain::Profile> profilesById;
+    QMap<QString, Domain::Profile> profilesByName;
+    std::optional<Domain::Profile::Votes> votes;
+    // With `gatesProfiles`, each profile request waits for its own gate, in the order asked.
+    bool gatesProfiles = false;
+    std::deque<TestKit::Gate<Domain::Profile>> profileAnswers;
+    // With `gatesMemes`, each meme page waits for its own gate, in the order asked; otherwise `memeAnswer` answers.
+    bool gatesMemes = false;
+    std::deque<TestKit::Gate<Domain::FeedPage>> memePages;
+    std::function<Domain::FeedPage(Domain::ProfileList, int)> memeAnswer;
+    QStringList memeCalls;
+
+    Support::Task<std::optional<Domain::Account>> me() override
     {
-        co_return std::nullopt;
+        if (signedOut)
+            co_return std::nullopt;
+        co_return Domain::Account(current);
     }
-    Support::Task<Domain::FeedPage> memes(Domain::ProfileList, Domain::Account, int, Domain::ProfileMemeSort) override
+    Support::Task<Domain::Profile> profile(QString accountId) override
     {
-        co_return Domain::FeedPage{};
+        calls.append(QStringLiteral("profile %1").arg(accountId));
+        co_await pass("profile");
+        if (gatesProfiles) {
+            profileAnswers.emplace_back();
+            const Domain::Profile answer = co_await profileAnswers.back().wait();
+            co_return answer;
+        }
+        co_return profilesById.value(accountId);
+    }
+    Support::Task<std::optional<Domain::Profile>> profileNamed(QString username) override
+    {
+        calls.append(QStringLiteral("named %1").arg(username));
+        co_await pass("named");
+        if (!profilesByName.contains(username))
+            co_return std::nullopt;
+        co_return profilesByName.value(username);
+    }
+    Support::Task<std::optional<Domain::Profile::Votes>> votesReceived(Domain::Account account) override
+    {
+        calls.append(QStringLiteral("votes %1").arg(account.id));
+        co_return std::optional<Domain::Profile::Votes>(votes);
+    }
+    Support::Task<Domain::FeedPage> memes(Domain::ProfileList list, Domain::Account of, int page,
+                                          Domain::ProfileMemeSort sort) override
+    {
+        memeCalls.append(
+            QStringLiteral("memes %1 %2 %3 %4").arg(Domain::rawValue(list), of.id).arg(page).arg(Domain::rawValue(sort)));
+        co_await pass("memes");
+        if (gatesMemes) {
+            memePages.emplace_back();
+            const Domain::FeedPage answer = co_await memePages.back().wait();
+            co_return answer;
+        }
+        co_return memeAnswer ? memeAnswer(list, page) : Domain::FeedPage{};
     }
     Support::Task<Domain::Account> edit(Domain::ProfileEdit edit) override
     {
@@ -222,7 +270,13 @@ public:
         co_await pass("uploadCover");
         co_return QString(uploadedCoverPath);
     }
-    Support::Task<Domain::Profile> setPostNotifications(bool, Domain::Profile profile) override { co_return profile; }
+    Support::Task<Domain::Profile> setPostNotifications(bool on, Domain::Profile profile) override
+    {
+        calls.append(QStringLiteral("postAlerts %1 %2").arg(on ? "on" : "off", profile.account.id));
+        co_await pass("postAlerts");
+        profile.relationship.notifiesOnPost = on;
+        co_return profile;
+    }
     std::optional<QUrl> coverURL(const Domain::Account& account) const override
     {
         if (!account.coverPhotoPath || account.coverPhotoPath->isEmpty())

@@ -48,7 +48,11 @@ public:
     {
         co_return co_await list(QStringLiteral("friends %1").arg(QStringList(emails).join(',')));
     }
-    Support::Task<void> block(Domain::Account) override { co_return; }
+    Support::Task<void> block(Domain::Account account) override
+    {
+        calls.append(QStringLiteral("block %1").arg(account.id));
+        co_await pass("block");
+    }
     Support::Task<void> unblock(Domain::Account account) override
     {
         calls.append(QStringLiteral("unblock %1").arg(account.id));
@@ -60,7 +64,11 @@ public:
         co_await pass("blocked");
         co_return QList<Domain::Account>(blockedAccounts);
     }
-    Support::Task<void> report(Domain::Account, Domain::ReportReason, std::optional<QString>) override { co_return; }
+    Support::Task<void> report(Domain::Account account, Domain::ReportReason reason, std::optional<QString> note) override
+    {
+        calls.append(QStringLiteral("report %1 %2 %3").arg(account.id, Domain::rawValue(reason), note.value_or("-")));
+        co_await pass("report");
+    }
     Support::Task<QSet<QString>> trustedAccountIds() override { co_return QSet<QString>{}; }
 
 private:
@@ -73,8 +81,48 @@ private:
     }
 };
 
+// The app-wide overlay as a test sets it up: memes deleted and memes changed locally, by id.
+class FakeMemeEdits final : public Presentation::MemeEditsOverlay {
+public:
+    QSet<QString> gone;
+    QMap<QString, Domain::FeedMeme> latest;
+    QList<QList<Domain::FeedMeme>> loadedLists;
+    QList<Domain::FeedMeme> updates;
+
+    QList<Domain::FeedMeme> apply(const QList<Domain::FeedMeme>& memes) const override
+    {
+        QList<Domain::FeedMeme> shown;
+        for (const Domain::FeedMeme& meme : memes) {
+            if (const auto current = this->current(meme))
+                shown.append(*current);
+        }
+        return shown;
+    }
+    void loaded(const QList<Domain::FeedMeme>& memes) override { loadedLists.append(memes); }
+    std::optional<Domain::FeedMeme> current(const Domain::FeedMeme& meme) const override
+    {
+        if (gone.contains(meme.id))
+            return std::nullopt;
+        return latest.value(meme.id, meme);
+    }
+    void update(const Domain::FeedMeme& meme) override
+    {
+        updates.append(meme);
+        latest.insert(meme.id, meme);
+        Q_EMIT changed();
+    }
+    // A delete made on another screen.
+    void remove(const QString& id)
+    {
+        gone.insert(id);
+        Q_EMIT changed();
+    }
+};
+
 class FakeActions final : public Presentation::SharedActions {
 public:
+    std::shared_ptr<FakeMemeEdits> overlay = std::make_shared<FakeMemeEdits>();
+
     std::optional<QString> viewer;
     QString viewerToLoad = QStringLiteral("1");
     int viewerLoads = 0;
@@ -90,6 +138,7 @@ public:
     }
     void setToast(std::optional<QString> text) override { toast = std::move(text); }
     void setFailure(std::optional<QString> text) override { failure = std::move(text); }
+    std::shared_ptr<Presentation::MemeEditsOverlay> edits() const override { return overlay; }
 };
 
 } // namespace AccountFakes

@@ -1,11 +1,13 @@
 #include "Presentation/Accounts/ChangePasswordViewModel.h"
 #include "Presentation/Accounts/EditProfileViewModel.h"
 #include "Presentation/Accounts/PeopleListViewModel.h"
+#include "Presentation/Accounts/ProfileScreenViewModel.h"
 #include "Presentation/Accounts/SignInViewModel.h"
 
 #include "Support/Kit/TestClock.h"
 #include "tests/Presentation/Accounts/FakeAccountServices.h"
 #include "tests/Presentation/Accounts/FakePeople.h"
+#include "tests/Presentation/Economy/FakeEconomy.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +70,35 @@ TEST(AccountScreensInitialState, FreshViewModelsShowTheirStartingValues)
     EXPECT_EQ(list.query(), QString());
     EXPECT_EQ(list.state().kind(), LoadKind::loading);
 
+    auto coins = std::make_shared<EconomyFakes::FakeCoins>();
+    auto clock = std::make_shared<TestKit::TestClock>();
+    ProfileScreenViewModel profile(ProfileTarget::me(), profiles, people, std::make_shared<FakeActions>(), &events,
+                                   coins, clock, clock);
+    EXPECT_EQ(profile.state().kind(), LoadKind::loading);
+    EXPECT_FALSE(profile.isMine());
+    EXPECT_FALSE(profile.votes());
+    EXPECT_TRUE(profile.prankOffers().isEmpty());
+    EXPECT_FALSE(profile.prankMoment());
+    EXPECT_FALSE(profile.queuedPrank());
+    EXPECT_EQ(profile.events(), &events);
+    EXPECT_FALSE(profile.canPrank());
+    EXPECT_FALSE(profile.undoPrice());
+    // Its lists: the first tab, the newest first, nothing loaded.
+    EXPECT_EQ(profile.lists()->selected(), Domain::ProfileList::memes);
+    EXPECT_EQ(profile.lists()->sort(), Domain::ProfileMemeSort::new_);
+    EXPECT_EQ(profile.lists()->current(), FeedList{});
+    EXPECT_EQ(FeedList{}.state.kind(), LoadKind::loading);
+    EXPECT_EQ(FeedList{}.nextPage, 0);
+    EXPECT_TRUE(FeedList{}.hasMore);
+    EXPECT_FALSE(FeedList{}.isLoadingMore);
+    EXPECT_FALSE(FeedList{}.loadMoreFailed);
+    EXPECT_EQ(FeedList{}.newCount, 0);
+    // Every moment made is a new one.
+    EXPECT_NE(ProfileScreenViewModel::PrankMoment{}, ProfileScreenViewModel::PrankMoment{});
+
     EXPECT_TRUE(auth->calls.isEmpty());
     EXPECT_TRUE(profiles->calls.isEmpty());
+    EXPECT_TRUE(profiles->memeCalls.isEmpty());
     EXPECT_TRUE(people->calls.isEmpty());
+    EXPECT_TRUE(coins->calls.isEmpty());
 }
