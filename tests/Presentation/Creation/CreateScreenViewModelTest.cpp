@@ -482,3 +482,23 @@ TEST_F(CreateScreen, AModelThatGoesAwayMidLoadIsLeftAlone)
     clock->advance(1s);
     EXPECT_EQ(catalogue->calls.last(), QStringLiteral("topics")) << "the pending search never starts";
 }
+
+TEST_F(CreateScreen, ACancellationFromBelowShowsNoFailureAndEndsTheLoad)
+{
+    catalogue->stored[QStringLiteral("memes trending")] = TemplatePage{libraryTemplates(1, 20), true};
+    auto appearing = model->onAppear();
+    catalogue->favoriteLists.back().open(QList<Template>{});
+    catalogue->topicLists.back().open(QList<TopicPack>{});
+    catalogue->lastPage().fail(Support::CancellationError());
+    runSync(std::move(appearing));
+    EXPECT_EQ(grid(), libraryTemplates(1, 20)) << "the stored page stays, never failed";
+    EXPECT_FALSE(model->isLoadRunning()) << "nothing is left waiting for it";
+
+    const qsizetype asked = catalogue->calls.size();
+    model->setSort(TemplateSort::popular);
+    catalogue->lastPage().fail(Support::CancellationError());
+    runSync(model->waitForLoad());
+    EXPECT_EQ(model->state().kind(), LoadKind::loading) << "no stored page: still nothing to show, no failure";
+    EXPECT_FALSE(model->isLoadRunning());
+    EXPECT_EQ(catalogue->calls.mid(asked), (QStringList{"saved memes popular", "browse memes popular 0"}));
+}

@@ -301,6 +301,12 @@ TEST_F(PublishScreen, SavingToPicturesAsMainFileOrGIFCopy)
 
     runSync(model->shared());
     EXPECT_EQ(publish->calls.last(), QStringLiteral("recordUse share"));
+
+    // A cancelled save is no failure: the state goes back to what it was.
+    auto cancelled = model->saveToPhotos(true);
+    publish->saves.back().fail(Support::CancellationError());
+    runSync(std::move(cancelled));
+    EXPECT_EQ(model->saving(), Saving::saved);
 }
 
 TEST_F(PublishScreen, AScreenClosedWhilePostingStillPinsTheFreshPost)
