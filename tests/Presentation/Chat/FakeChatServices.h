@@ -4,6 +4,7 @@
 #include "Domain/Chat/ChatLiveUpdates.h"
 #include "Domain/Chat/ChatPhotoReading.h"
 #include "Domain/Chat/ChatUseCases.h"
+#include "Domain/Chat/InboxUseCases.h"
 #include "Support/Errors.h"
 #include "Support/Ids.h"
 #include "Support/Kit/Gate.h"
@@ -334,6 +335,113 @@ public:
         calls.append(QStringLiteral("read ") + file.fileName());
         return jpegReply.next();
     }
+};
+
+// The inbox's use cases, answering the same way: at once from `…Reply.value`, or at a gate while `hold` is on.
+// Every call is recorded as short text ("threads -", "threads c1", "archive T1", "setUnread false T1").
+class FakeInboxUseCases final : public Domain::InboxUseCases {
+public:
+    QStringList calls;
+
+    Reply<std::optional<Domain::Account>> viewerReply;
+    Reply<Domain::ChatThreadPage> threadsReply;
+    Reply<QList<Domain::ChatThread>> cachedThreadsReply;
+    Reply<std::optional<Domain::ChatThread>> threadReply;
+    Reply<QList<Domain::ChatThread>> invitesReply;
+    Reply<QList<Domain::ChatThread>> publicReply;
+    Reply<QList<Domain::ChatThread>> cachedPublicReply;
+    Reply<void> answerReply;
+    Reply<Domain::ChatThread> chatReply;
+    Reply<void> archiveReply;
+    Reply<void> setMutedReply;
+    Reply<void> setPinnedReply;
+    Reply<QList<Domain::Account>> peopleReply;
+    Reply<QSet<QString>> unreadMarksReply;
+    Reply<void> setUnreadReply;
+    // The people a chat was asked with, in order.
+    QList<QList<Domain::Account>> chatsWith;
+
+    Support::Task<std::optional<Domain::Account>> viewer() override
+    {
+        calls.append(QStringLiteral("viewer"));
+        return viewerReply.next();
+    }
+    Support::Task<Domain::ChatThreadPage> threads(std::optional<QString> before) override
+    {
+        calls.append(QStringLiteral("threads ") + before.value_or(QStringLiteral("-")));
+        return threadsReply.next();
+    }
+    Support::Task<QList<Domain::ChatThread>> cachedThreads() override
+    {
+        calls.append(QStringLiteral("cachedThreads"));
+        return cachedThreadsReply.next();
+    }
+    Support::Task<std::optional<Domain::ChatThread>> thread(QString id) override
+    {
+        calls.append(QStringLiteral("thread ") + id);
+        return threadReply.next();
+    }
+    Support::Task<QList<Domain::ChatThread>> invites() override
+    {
+        calls.append(QStringLiteral("invites"));
+        return invitesReply.next();
+    }
+    Support::Task<QList<Domain::ChatThread>> publicThreads() override
+    {
+        calls.append(QStringLiteral("publicThreads"));
+        return publicReply.next();
+    }
+    Support::Task<QList<Domain::ChatThread>> cachedPublicThreads() override
+    {
+        calls.append(QStringLiteral("cachedPublicThreads"));
+        return cachedPublicReply.next();
+    }
+    Support::Task<void> answer(Domain::ChatThread thread, bool accept) override
+    {
+        calls.append(QStringLiteral("answer %1 %2").arg(thread.id, accept ? "true" : "false"));
+        return answerReply.next();
+    }
+    Support::Task<Domain::ChatThread> chat(QList<Domain::Account> accounts) override
+    {
+        QStringList ids;
+        for (const Domain::Account& account : accounts)
+            ids.append(account.id);
+        calls.append(QStringLiteral("chat ") + ids.join(u','));
+        chatsWith.append(accounts);
+        return chatReply.next();
+    }
+    Support::Task<void> archive(Domain::ChatThread thread) override
+    {
+        calls.append(QStringLiteral("archive ") + thread.id);
+        return archiveReply.next();
+    }
+    Support::Task<void> setMuted(bool muted, Domain::ChatThread thread) override
+    {
+        calls.append(QStringLiteral("setMuted %1 %2").arg(muted ? "true" : "false", thread.id));
+        return setMutedReply.next();
+    }
+    Support::Task<void> setPinned(bool pinned, Domain::ChatThread thread) override
+    {
+        calls.append(QStringLiteral("setPinned %1 %2").arg(pinned ? "true" : "false", thread.id));
+        return setPinnedReply.next();
+    }
+    Support::Task<QList<Domain::Account>> people(QString query) override
+    {
+        calls.append(QStringLiteral("people [") + query + u']');
+        return peopleReply.next();
+    }
+    Support::Task<QSet<QString>> unreadMarks() override
+    {
+        calls.append(QStringLiteral("unreadMarks"));
+        return unreadMarksReply.next();
+    }
+    Support::Task<void> setUnread(bool unread, Domain::ChatThread thread) override
+    {
+        calls.append(QStringLiteral("setUnread %1 %2").arg(unread ? "true" : "false", thread.id));
+        return setUnreadReply.next();
+    }
+
+    qsizetype count(const QString& call) const { return calls.count(call); }
 };
 
 } // namespace ChatFakes
