@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Domain/Accounts/ProfileUseCases.h"
 #include "Domain/Chat/ChatError.h"
 #include "Domain/Chat/ChatLiveUpdates.h"
 #include "Domain/Chat/ChatPhotoReading.h"
 #include "Domain/Chat/ChatUseCases.h"
 #include "Domain/Chat/InboxUseCases.h"
+#include "Domain/Feed/SearchUseCases.h"
+#include "Domain/Memes/TodayMemes.h"
 #include "Support/Errors.h"
 #include "Support/Ids.h"
 #include "Support/Kit/Gate.h"
@@ -442,6 +445,74 @@ public:
     }
 
     qsizetype count(const QString& call) const { return calls.count(call); }
+};
+
+// What the meme picker of a chat reads: the viewer's meme lists, the meme search and today's ready memes,
+// answering like the fakes above. Calls read "me", "memes voted", "search cats", "topics", "picture r1".
+class FakePickerProfiles final : public Domain::ProfileUseCases {
+public:
+    QStringList calls;
+    Reply<std::optional<Domain::Account>> meReply;
+    Reply<Domain::FeedPage> memesReply;
+
+    Support::Task<std::optional<Domain::Account>> me() override
+    {
+        calls.append(QStringLiteral("me"));
+        return meReply.next();
+    }
+    Support::Task<Domain::FeedPage> memes(Domain::ProfileList list, Domain::Account of, int page,
+                                          Domain::ProfileMemeSort sort) override
+    {
+        calls.append(QStringLiteral("memes %1 %2 %3 %4").arg(Domain::rawValue(list), of.id).arg(page).arg(
+            Domain::rawValue(sort)));
+        return memesReply.next();
+    }
+
+    Support::Task<Domain::Profile> profile(QString) override { throw Offline(); }
+    Support::Task<std::optional<Domain::Profile>> profileNamed(QString) override { throw Offline(); }
+    Support::Task<std::optional<Domain::Profile::Votes>> votesReceived(Domain::Account) override { throw Offline(); }
+    Support::Task<Domain::Account> edit(Domain::ProfileEdit) override { throw Offline(); }
+    Support::Task<Domain::Account> setAvatar(QByteArray) override { throw Offline(); }
+    Support::Task<Domain::Account> removeAvatar() override { throw Offline(); }
+    Support::Task<QList<Domain::CoverPhoto>> coverPhotos() override { throw Offline(); }
+    Support::Task<QString> uploadCover(QByteArray) override { throw Offline(); }
+    Support::Task<Domain::Profile> setPostNotifications(bool, Domain::Profile) override { throw Offline(); }
+    std::optional<QUrl> coverURL(const Domain::Account&) const override { return std::nullopt; }
+};
+
+class FakePickerSearch final : public Domain::SearchUseCases {
+public:
+    QStringList calls;
+    Reply<Domain::FeedPage> memesReply;
+
+    Support::Task<Domain::FeedPage> memesMatching(QString query, qint64 page) override
+    {
+        calls.append(QStringLiteral("search %1 %2").arg(query).arg(page));
+        return memesReply.next();
+    }
+    Support::Task<QList<Domain::MemeTag>> popularTags() override { throw Offline(); }
+    Support::Task<QList<Domain::MemeTag>> tagsMatching(QString) override { throw Offline(); }
+    Support::Task<Domain::FeedPage> memesTaggedWith(Domain::MemeTag, qint64) override { throw Offline(); }
+};
+
+class FakeTodayMemes final : public Domain::TodayMemes {
+public:
+    FakeTodayMemes() : TodayMemes(nullptr, nullptr, nullptr) {}
+
+    QStringList calls;
+    Reply<QList<Domain::TopicPack>> topicsReply;
+    Reply<QByteArray> pictureReply;
+
+    Support::Task<QList<Domain::TopicPack>> topics() override
+    {
+        calls.append(QStringLiteral("topics"));
+        return topicsReply.next();
+    }
+    Support::Task<QByteArray> picture(Domain::TopicPack::ReadyMeme meme) override
+    {
+        calls.append(QStringLiteral("picture ") + meme.id);
+        return pictureReply.next();
+    }
 };
 
 } // namespace ChatFakes
