@@ -24,7 +24,6 @@ NotificationsScreenViewModel::NotificationsScreenViewModel(std::shared_ptr<Domai
 NotificationsScreenViewModel::~NotificationsScreenViewModel()
 {
     *m_alive = false;
-    m_watchCancel.cancel();
 }
 
 // MARK: - Properties
@@ -166,17 +165,9 @@ Support::Task<void> NotificationsScreenViewModel::watch(Support::Duration interv
 
 bool NotificationsScreenViewModel::startWatching(Support::Duration interval)
 {
-    if (interval <= Support::Duration::zero())
-        return false;
-    m_watchCancel.cancel();
-    m_watchCancel = Support::CancelSource();
-    Support::spawn(watch(interval, m_watchCancel.token()));
-    return true;
-}
-
-void NotificationsScreenViewModel::stopWatching()
-{
-    m_watchCancel.cancel();
+    return m_polling.start(interval, [this](Support::Duration every, Support::CancelToken token) {
+        return watch(every, token);
+    });
 }
 
 void NotificationsScreenViewModel::startRefresh()

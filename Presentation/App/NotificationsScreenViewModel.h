@@ -5,6 +5,7 @@
 #include "Domain/App/NotificationUseCases.h"
 #include "Presentation/App/NotificationRowsModel.h"
 #include "Presentation/Common/LoadState.h"
+#include "Presentation/Common/PollingJob.h"
 #include "Support/Async/Cancellation.h"
 #include "Support/Async/Clock.h"
 #include "Support/Async/Task.h"
@@ -74,7 +75,7 @@ public:
 
     // Polls while the screen shows; false (and nothing started) for a zero or negative interval.
     bool startWatching(Support::Duration interval);
-    void stopWatching();
+    void stopWatching() { m_polling.stop(); }
     Q_INVOKABLE void startRefresh();
     Q_INVOKABLE void startMarkAllRead();
     Q_INVOKABLE void dismissFailure() { setFailure(std::nullopt); }
@@ -116,7 +117,7 @@ private:
     qint64 m_generation = 0;
 
     NotificationRowsModel m_rows;
-    Support::CancelSource m_watchCancel;
+    PollingJob m_polling;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -66,7 +66,6 @@ InboxScreenViewModel::InboxScreenViewModel(std::shared_ptr<Domain::InboxUseCases
 InboxScreenViewModel::~InboxScreenViewModel()
 {
     *m_alive = false;
-    m_watchCancel.cancel();
 }
 
 // MARK: - Properties
@@ -383,17 +382,9 @@ Support::Task<void> InboxScreenViewModel::watch(Support::Duration interval, Supp
 
 bool InboxScreenViewModel::startWatching(Support::Duration interval)
 {
-    if (interval <= Support::Duration::zero())
-        return false;
-    m_watchCancel.cancel();
-    m_watchCancel = Support::CancelSource();
-    Support::spawn(watch(interval, m_watchCancel.token()));
-    return true;
-}
-
-void InboxScreenViewModel::stopWatching()
-{
-    m_watchCancel.cancel();
+    return m_polling.start(interval, [this](Support::Duration every, Support::CancelToken token) {
+        return watch(every, token);
+    });
 }
 
 // MARK: - Readings

@@ -8,6 +8,7 @@
 #include "Presentation/Chat/JoinedRun.h"
 #include "Presentation/Chat/PublicChatsLoad.h"
 #include "Presentation/Common/LoadState.h"
+#include "Presentation/Common/PollingJob.h"
 #include "Support/Async/Cancellation.h"
 #include "Support/Async/Clock.h"
 #include "Support/Async/Task.h"
@@ -131,7 +132,7 @@ public:
 
     // Polls while the screen shows; false (and nothing started) for a zero or negative interval.
     bool startWatching(Support::Duration interval);
-    void stopWatching();
+    void stopWatching() { m_polling.stop(); }
     Q_INVOKABLE void startAppear();
     Q_INVOKABLE void startRefresh();
     Q_INVOKABLE void startRetry();
@@ -221,7 +222,7 @@ private:
     ChatThreadRowsModel m_chatRows;
     ChatThreadRowsModel m_publicRows;
     ChatThreadRowsModel m_inviteRows;
-    Support::CancelSource m_watchCancel;
+    PollingJob m_polling;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
