@@ -2,44 +2,23 @@
 
 namespace Presentation {
 
-ChatThreadRowsModel::ChatThreadRowsModel(QObject* parent) : QAbstractListModel(parent) {}
-
 void ChatThreadRowsModel::setRows(const QList<Domain::ChatThread>& threads, const std::optional<QString>& viewerId)
 {
-    const qsizetype kept = m_rows.size();
-    bool sameOrder = viewerId == m_viewerId && threads.size() >= kept;
-    for (qsizetype i = 0; sameOrder && i < kept; ++i)
-        sameOrder = threads[i].id == m_rows[i].id;
-    if (!sameOrder) {
-        beginResetModel();
-        m_rows = threads;
-        m_viewerId = viewerId;
-        endResetModel();
+    RowListModel::setRows(threads);
+    if (viewerId == m_viewerId)
         return;
-    }
-    for (qsizetype i = 0; i < kept; ++i) {
-        if (threads[i] == m_rows[i])
-            continue;
-        m_rows[i] = threads[i];
-        Q_EMIT dataChanged(index(int(i)), index(int(i)));
-    }
-    if (threads.size() > kept) {
-        beginInsertRows({}, int(kept), int(threads.size() - 1));
-        m_rows.append(threads.mid(kept));
-        endInsertRows();
-    }
-}
-
-int ChatThreadRowsModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
+    // Titles, unread and muted flags are worded for the viewer: every row reads anew.
+    m_viewerId = viewerId;
+    if (!threads.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(threads.size() - 1)));
 }
 
 QVariant ChatThreadRowsModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
+    const Domain::ChatThread* row = itemAt(index);
+    if (!row)
         return {};
-    const Domain::ChatThread& thread = m_rows[index.row()];
+    const Domain::ChatThread& thread = *row;
     switch (role) {
     case IdRole:
         return thread.id;

@@ -1,17 +1,16 @@
 #pragma once
 
 #include "Domain/Chat/ChatThread.h"
+#include "Presentation/Common/RowListModel.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <optional>
 
 namespace Presentation {
 
-// Chats as rows for views (the inbox's chats, its public rooms, its invitations). Rows whose chats keep their
-// order change in place and new rows are appended, so a view keeps its scroll position; any other change
-// resets the rows.
-class ChatThreadRowsModel : public QAbstractListModel {
+// Chats as rows for views (the inbox's chats, its public rooms, its invitations), changed row by row while
+// the chats keep their order, so a view keeps its scroll position.
+class ChatThreadRowsModel : public RowListModel<Domain::ChatThread> {
     Q_OBJECT
 
 public:
@@ -28,18 +27,15 @@ public:
         MinimumScoreRole,
     };
 
-    explicit ChatThreadRowsModel(QObject* parent = nullptr);
+    using RowListModel::RowListModel;
 
     // `viewerId` words the titles and decides what is unread or muted for the viewer.
     void setRows(const QList<Domain::ChatThread>& threads, const std::optional<QString>& viewerId);
-    const QList<Domain::ChatThread>& rows() const { return m_rows; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 private:
-    QList<Domain::ChatThread> m_rows;
     std::optional<QString> m_viewerId;
 };
 

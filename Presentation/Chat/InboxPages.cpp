@@ -5,7 +5,7 @@ namespace Presentation {
 using Domain::ChatThread;
 
 namespace {
-QSet<QString> idsOfThreads(const QList<ChatThread>& threads)
+QSet<QString> inboxPageIds(const QList<ChatThread>& threads)
 {
     QSet<QString> ids;
     ids.reserve(threads.size());
@@ -18,13 +18,13 @@ QSet<QString> idsOfThreads(const QList<ChatThread>& threads)
 QList<ChatThread> InboxPages::applyFirstPage(const QList<ChatThread>& page, std::optional<QString> pageNextBefore,
                                              const QList<ChatThread>& shown)
 {
-    const QSet<QString> pageIds = idsOfThreads(page);
+    const QSet<QString> pageIds = inboxPageIds(page);
     QList<ChatThread> retained;
     for (const ChatThread& thread : shown) {
         if (olderIds.contains(thread.id) && !pageIds.contains(thread.id))
             retained.append(thread);
     }
-    olderIds = idsOfThreads(retained);
+    olderIds = inboxPageIds(retained);
     // Older chats still shown keep the cursor pointing past the oldest page loaded.
     if (retained.isEmpty())
         nextBefore = std::move(pageNextBefore);
@@ -34,7 +34,7 @@ QList<ChatThread> InboxPages::applyFirstPage(const QList<ChatThread>& page, std:
 QList<ChatThread> InboxPages::applyOlderPage(const QList<ChatThread>& page, std::optional<QString> pageNextBefore,
                                              const QList<ChatThread>& shown)
 {
-    const QSet<QString> shownIds = idsOfThreads(shown);
+    const QSet<QString> shownIds = inboxPageIds(shown);
     QList<ChatThread> merged = shown;
     for (const ChatThread& thread : page) {
         if (shownIds.contains(thread.id))
