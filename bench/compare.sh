@@ -42,8 +42,10 @@ mkdir -p "$in"
   -i testsrc2=size=480x360:rate=15:duration=3 "$in/source/%03d.png"; }
 [ -f "$in/clip.gif" ] || ffmpeg -v error -f lavfi -i testsrc2=size=480x360:rate=15:duration=3 \
   -filter_complex "split[a][b];[a]palettegen[p];[b][p]paletteuse" "$in/clip.gif"
+# Tagged BT.709, limited range, as phones write it.
 [ -f "$in/clip.mp4" ] || ffmpeg -v error -f lavfi -i testsrc2=size=720x1280:rate=30:duration=15 -f lavfi -i sine=frequency=440:duration=15 \
-  -c:v libx264 -preset veryfast -crf 20 -pix_fmt yuv420p -c:a aac -shortest "$in/clip.mp4"
+  -vf scale=out_color_matrix=bt709:out_range=tv -c:v libx264 -preset veryfast -crf 20 -pix_fmt yuv420p \
+  -colorspace bt709 -color_primaries bt709 -color_trc bt709 -c:a aac -shortest "$in/clip.mp4"
 top="WHEN THE BUILD PASSES"; bottom="FIRST TRY"
 # The captions as one transparent layer, for the tools that overlay a picture.
 caption_layer() { # WIDTH HEIGHT OUT

@@ -5,6 +5,7 @@
 #include "Rendering/Video/MediaInput.h"
 #include "Rendering/Video/MediaOutput.h"
 #include "Rendering/Video/VideoTracks.h"
+#include "Rendering/Video/YuvOverlay.h"
 
 #include <QPainter>
 #include <cmath>
@@ -38,6 +39,32 @@ struct CarriedAudio {
         }
     }
 };
+
+// Copies a decoded frame into `blended` (its buffer reused once the encoder lets go of it) and blends the
+// overlay over it. A still overlay is made ready once, in `still`; a moving one for each frame.
+void writeBlended(const AVFrame& frame, const std::optional<QImage>& overlay, bool moving,
+                  std::optional<YuvOverlay>& still, AVFrame& blended)
+{
+    if (blended.format != frame.format || blended.width != frame.width || blended.height != frame.height) {
+        av_frame_unref(&blended);
+        blended.format = frame.format;
+        blended.width = frame.width;
+        blended.height = frame.height;
+        if (av_frame_get_buffer(&blended, 0) < 0)
+            throw RenderingError::cannotEncode(QStringLiteral("pixel buffer"));
+    }
+    if (av_frame_make_writable(&blended) < 0 || av_frame_copy(&blended, &frame) < 0)
+        throw RenderingError::cannotEncode(QStringLiteral("pixel buffer"));
+    blended.color_range = AVCOL_RANGE_MPEG;
+    blended.colorspace = AVCOL_SPC_BT709;
+    if (!overlay)
+        return;
+    const QSize size(frame.width, frame.height);
+    if (moving)
+        YuvOverlay(*overlay, size).blendInto(blended);
+    else
+        (still ? *still : still.emplace(*overlay, size)).blendInto(blended);
+}
 
 } // namespace
 
@@ -96,10 +123,16 @@ void overlayVideo(const QString& video, const MemeLayout& layout, const OverlayT
     const double frameTicks = source->avg_frame_rate.num > 0 && source->avg_frame_rate.den > 0
                                   ? 1 / (av_q2d(source->avg_frame_rate) * av_q2d(timeBase))
                                   : 1;
+    // A frame that already fills the whole output upright, in the encoder's pixel format and colours, is
+    // blended in place of being converted to RGB and back: the overlay goes straight into a copy of its planes,
+    // only where it has coverage.
+    const bool fillsOutput = turn.isIdentity() && P.topLeft() == QPointF(0, 0) && upright == outputSize;
+    std::optional<YuvOverlay> stillPlanes;
+    const std::unique_ptr<AVFrame, void (*)(AVFrame*)> blended(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    if (!blended)
+        throw RenderingError::cannotEncode(QStringLiteral("pixel buffer"));
     // One canvas serves every frame: the encoder has converted it before the next frame is drawn.
-    QImage canvas(outputSize, QImage::Format_RGB32);
-    if (canvas.isNull())
-        throw RenderingError::cannotDraw();
+    QImage canvas;
     std::optional<int64_t> lastPts;
     const auto take = [&](const AVFrame& frame) {
         token.throwIfCancelled();
@@ -109,6 +142,21 @@ void overlayVideo(const QString& video, const MemeLayout& layout, const OverlayT
             return;
         lastPts = pts;
         const double time = (pts - startPts) * av_q2d(timeBase);
+        for (CarriedAudio& carried : audio)
+            carried.carry(time);
+        // Each frame keeps its declared length; the muxer times all but the last by the next frame's start.
+        const int64_t declared = frame.pkt_duration > 0 ? frame.pkt_duration : int64_t(std::llround(frameTicks));
+        const int64_t duration = std::max<int64_t>(1, declared);
+        if (fillsOutput && isH264Picture(frame, outputSize)) {
+            writeBlended(frame, moving ? timeline.frame(time) : stillOverlay, moving, stillPlanes, *blended);
+            picture.write(*blended, pts, duration);
+            return;
+        }
+        if (canvas.isNull()) {
+            canvas = QImage(outputSize, QImage::Format_RGB32);
+            if (canvas.isNull())
+                throw RenderingError::cannotDraw();
+        }
         canvas.fill(Qt::white);
         {
             QPainter painter(&canvas);
@@ -117,11 +165,7 @@ void overlayVideo(const QString& video, const MemeLayout& layout, const OverlayT
             if (overlay)
                 painter.drawImage(QPointF(0, 0), *overlay);
         }
-        for (CarriedAudio& carried : audio)
-            carried.carry(time);
-        // Each frame keeps its declared length; the muxer times all but the last by the next frame's start.
-        const int64_t declared = frame.pkt_duration > 0 ? frame.pkt_duration : int64_t(std::llround(frameTicks));
-        picture.write(canvas, pts, std::max<int64_t>(1, declared));
+        picture.write(canvas, pts, duration);
     };
 
     AVPacket* packet = av_packet_alloc();

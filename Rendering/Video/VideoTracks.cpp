@@ -5,6 +5,7 @@
 #include "Rendering/Video/MediaOutput.h"
 
 #include <cmath>
+#include <memory>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -70,6 +71,12 @@ std::optional<QTransform> quarterTurn(const QTransform& turn)
 }
 
 } // namespace
+
+bool isH264Picture(const AVFrame& frame, QSize size)
+{
+    return frame.format == AV_PIX_FMT_YUV420P && frame.width == size.width() && frame.height == size.height() &&
+           !isFullRange(frame) && sourceCoefficients(frame) == sws_getCoefficients(SWS_CS_ITU709);
+}
 
 QSize turnedSize(QSize stored, const QTransform& turn)
 {
@@ -176,8 +183,9 @@ H264Track::H264Track(MediaOutput& output, QSize size, AVRational timeBase, AVRat
     m_stream = output.addStream();
     m_codec = avcodec_alloc_context3(encoder);
     m_frame = av_frame_alloc();
+    m_lent = av_frame_alloc();
     m_packet = av_packet_alloc();
-    if (!m_codec || !m_frame || !m_packet) {
+    if (!m_codec || !m_frame || !m_lent || !m_packet) {
         release();
         throw RenderingError::cannotEncode(QStringLiteral("video encoder"));
     }
@@ -235,6 +243,7 @@ void H264Track::release()
     sws_freeContext(std::exchange(m_scaler, nullptr));
     av_packet_free(&m_packet);
     av_frame_free(&m_frame);
+    av_frame_free(&m_lent);
     avcodec_free_context(&m_codec);
 }
 
@@ -254,6 +263,17 @@ void H264Track::write(const QImage& picture, int64_t pts, int64_t duration)
     m_frame->pts = pts;
     m_durations[pts] = duration;
     send(m_frame);
+}
+
+void H264Track::write(const AVFrame& picture, int64_t pts, int64_t duration)
+{
+    if (!isH264Picture(picture, QSize(m_codec->width, m_codec->height)) || av_frame_ref(m_lent, &picture) < 0)
+        throw RenderingError::cannotEncode(QStringLiteral("pixel buffer"));
+    m_lent->pts = pts;
+    m_durations[pts] = duration;
+    // The encoder holds its own reference to what it still needs.
+    const std::unique_ptr<AVFrame, void (*)(AVFrame*)> lent(m_lent, av_frame_unref);
+    send(m_lent);
 }
 
 void H264Track::send(AVFrame* frame)

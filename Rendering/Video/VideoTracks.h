@@ -48,6 +48,10 @@ private:
     QImage m_scaled;
 };
 
+// Whether a decoded frame already is a picture an H264Track of `size` takes as it is: yuv420p of that size, read
+// as BT.709 in limited range by the rules VideoDecoder::picture reads colours with.
+bool isH264Picture(const AVFrame& frame, QSize size);
+
 // The size a frame of `stored` pixels has once turned by `turn`.
 QSize turnedSize(QSize stored, const QTransform& turn);
 
@@ -76,6 +80,9 @@ public:
     // Encodes a picture shown from `pts` for `duration` (both in the time base); the picture is scaled to the
     // track's size.
     void write(const QImage& picture, int64_t pts, int64_t duration);
+    // Encodes a yuv420p frame of the track's size, BT.709 limited range (see isH264Picture), as it is; throws
+    // RenderingError::cannotEncode for any other.
+    void write(const AVFrame& picture, int64_t pts, int64_t duration);
     void finish();
 
 private:
@@ -86,6 +93,8 @@ private:
     AVStream* m_stream = nullptr;
     AVCodecContext* m_codec = nullptr;
     AVFrame* m_frame = nullptr;
+    // A reference to a caller's frame while it is sent.
+    AVFrame* m_lent = nullptr;
     AVPacket* m_packet = nullptr;
     SwsContext* m_scaler = nullptr;
     // Each frame's presentation time and how long it is shown, so the last frame keeps its whole duration.

@@ -205,6 +205,12 @@ void writeVideo(const QString& path, const VideoRecipe& recipe)
     video.context->time_base = AVRational{1, recipe.framesPerSecond};
     video.context->framerate = AVRational{recipe.framesPerSecond, 1};
     video.context->gop_size = recipe.framesPerSecond;
+    if (recipe.bt709) {
+        video.context->color_primaries = AVCOL_PRI_BT709;
+        video.context->color_trc = AVCOL_TRC_BT709;
+        video.context->colorspace = AVCOL_SPC_BT709;
+        video.context->color_range = AVCOL_RANGE_MPEG;
+    }
     if (out.context->oformat->flags & AVFMT_GLOBALHEADER)
         video.context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(video.context->priv_data, "preset", "ultrafast", 0);
@@ -232,6 +238,9 @@ void writeVideo(const QString& path, const VideoRecipe& recipe)
     SwsContext* scaler = sws_getContext(recipe.stored.width(), recipe.stored.height(), AV_PIX_FMT_RGB32,
                                         recipe.stored.width(), recipe.stored.height(), AV_PIX_FMT_YUV420P, SWS_BILINEAR,
                                         nullptr, nullptr, nullptr);
+    if (recipe.bt709)
+        sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709),
+                                 0, 0, 1 << 16, 1 << 16);
     video.frame->format = AV_PIX_FMT_YUV420P;
     video.frame->width = recipe.stored.width();
     video.frame->height = recipe.stored.height();

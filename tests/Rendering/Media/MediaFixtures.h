@@ -34,6 +34,8 @@ struct VideoRecipe {
     QSize stored{320, 240};
     int framesPerSecond = 30;
     double seconds = 1;
+    // Converted with and tagged as BT.709 in limited range, as phones write; else untagged BT.601.
+    bool bt709 = false;
     // Turned 90 degrees clockwise for display (the matrix phones write for portrait videos).
     bool portrait = false;
     // Multiplies that matrix, as a damaged or hostile file may.
