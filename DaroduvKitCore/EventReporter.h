@@ -50,6 +50,8 @@ public:
     void setBodyBuilder(BodyBuilder builder) { m_bodyBuilder = std::move(builder); }
 
     QList<DaroduvEvent> queue() const { return m_queue; }
+    // An upload is under way; a flush meanwhile leaves the queue to it.
+    bool isSending() const { return m_sending; }
     qint64 attempt() const { return m_attempt; }
 
     // Saves the queue now (after the first load), cancelling a pending delayed save.

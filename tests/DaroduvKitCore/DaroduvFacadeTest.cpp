@@ -96,10 +96,16 @@ TEST_F(DaroduvFacadeTest, BackgroundFlushesAndTheForegroundRefetchesOnlyWhenStal
     clock->advance(300s);
     lifecycle->willEnterForeground();
     EXPECT_TRUE(eventually([&] { return requestsTo("/config").size() == 2; }));
+    // A flush that finds the backgrounding upload still under way leaves the queue to that upload, and events
+    // queued meanwhile wait for the next one: flushing whenever no upload runs empties the queue.
     TestKit::drainEvents();
     runSync(kit->flushEvents());
-    // A flush that finds the backgrounding upload still under way leaves the queue to that upload.
-    EXPECT_TRUE(eventually([&] { return kit->analytics()->reporter()->queue().isEmpty(); }));
+    EXPECT_TRUE(eventually([&] {
+        const auto reporter = kit->analytics()->reporter();
+        if (!reporter->queue().isEmpty() && !reporter->isSending())
+            Support::spawn(kit->flushEvents());
+        return reporter->queue().isEmpty();
+    }));
 }
 
 TEST_F(DaroduvFacadeTest, AnonymousThenIdentifiedThenLoggedOut)
