@@ -7,7 +7,6 @@ namespace Presentation {
 using Domain::FeedMeme;
 using Domain::FeedPage;
 using Domain::ProfileList;
-using Memes = QList<FeedMeme>;
 
 ProfileListsViewModel::ProfileListsViewModel(std::shared_ptr<Domain::ProfileUseCases> profiles,
                                              std::shared_ptr<SharedActions> actions, QObject* parent)
@@ -37,8 +36,8 @@ FeedList ProfileListsViewModel::list(ProfileList list) const
 {
     FeedList entry = m_loaded.value(list);
     if (entry.state.isReady() && m_edits) {
-        const Memes shown = m_edits->apply(*entry.state.value());
-        entry.state = shown.isEmpty() ? LoadState<Memes>::empty() : LoadState<Memes>::ready(shown);
+        const QList<FeedMeme> shown = m_edits->apply(*entry.state.value());
+        entry.state = shown.isEmpty() ? LoadState<QList<FeedMeme>>::empty() : LoadState<QList<FeedMeme>>::ready(shown);
     }
     return entry;
 }
@@ -103,7 +102,7 @@ Support::Task<void> ProfileListsViewModel::refresh()
         if (m_edits)
             m_edits->loaded(page->memes);
         FeedList entry;
-        entry.state = page->memes.isEmpty() ? LoadState<Memes>::empty() : LoadState<Memes>::ready(page->memes);
+        entry.state = page->memes.isEmpty() ? LoadState<QList<FeedMeme>>::empty() : LoadState<QList<FeedMeme>>::ready(page->memes);
         entry.nextPage = 1;
         entry.hasMore = page->hasMore;
         setEntry(list, std::move(entry));
@@ -112,7 +111,7 @@ Support::Task<void> ProfileListsViewModel::refresh()
     FeedList entry = m_loaded.value(list);
     if (entry.state.isReady() && !entry.state.value()->isEmpty())
         co_return;
-    entry.state = LoadState<Memes>::failed();
+    entry.state = LoadState<QList<FeedMeme>>::failed();
     setEntry(list, std::move(entry));
 }
 
@@ -147,7 +146,7 @@ Support::Task<void> ProfileListsViewModel::reached(FeedMeme meme)
     const FeedList before = m_loaded.value(list);
     if (!before.hasMore || before.isLoadingMore)
         co_return;
-    const Memes stored = before.memes();
+    const QList<FeedMeme> stored = before.memes();
     const auto found = std::find_if(stored.begin(), stored.end(), [&](const FeedMeme& m) { return m.id == meme.id; });
     if (found == stored.end() || (found - stored.begin()) < stored.size() - prefetchDistance)
         co_return;
@@ -194,13 +193,13 @@ Support::Task<void> ProfileListsViewModel::reached(FeedMeme meme)
     QSet<QString> shownIds;
     for (const FeedMeme& shown : stored)
         shownIds.insert(shown.id);
-    Memes joined = stored;
+    QList<FeedMeme> joined = stored;
     for (const FeedMeme& added : page->memes) {
         if (!shownIds.contains(added.id))
             joined.append(added);
     }
     FeedList entry = before;
-    entry.state = joined.isEmpty() ? LoadState<Memes>::empty() : LoadState<Memes>::ready(std::move(joined));
+    entry.state = joined.isEmpty() ? LoadState<QList<FeedMeme>>::empty() : LoadState<QList<FeedMeme>>::ready(std::move(joined));
     entry.nextPage = before.nextPage + 1;
     entry.hasMore = page->hasMore;
     entry.isLoadingMore = false;

@@ -43,6 +43,8 @@ ProfileScreenViewModel::ProfileScreenViewModel(ProfileTarget target, std::shared
       m_actions(std::move(actions)), m_events(events), m_coins(std::move(coins)), m_clock(std::move(clock)),
       m_sleeper(std::move(sleeper)), m_lists(m_profiles, m_actions)
 {
+    if (m_target.account)
+        m_target.account = m_target.account->withoutAccessToken();
     Support::Observation::derive(this, {&ProfileScreenViewModel::stateChanged, &ProfileScreenViewModel::isMineChanged},
                                  &ProfileScreenViewModel::shownAccountChanged);
     Support::Observation::derive(this,
