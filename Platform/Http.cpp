@@ -2,10 +2,12 @@
 
 #include "Platform/ContentDecoder.h"
 #include "Platform/Files.h"
+#include "Platform/PublicAddress.h"
 #include "Support/Async/Completion.h"
 #include "Support/Async/Spawn.h"
 
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -45,7 +47,7 @@ bool isLoopbackHost(const QString& host)
 }
 
 // Throws when the URL may not be fetched.
-void checkURL(const QUrl& url)
+void checkURL(const QUrl& url, bool allowsPlainHttp = false)
 {
     if (!url.isValid() || url.isRelative())
         throw TransportError(TransportError::badURL, url.toDisplayString());
@@ -54,7 +56,7 @@ void checkURL(const QUrl& url)
         throw TransportError(TransportError::unsupportedURL, scheme);
     if (url.host().isEmpty())
         throw TransportError(TransportError::badURL, url.toDisplayString());
-    if (scheme == u"http" && !isLoopbackHost(url.host()))
+    if (scheme == u"http" && !allowsPlainHttp && !isLoopbackHost(url.host()))
         throw TransportError(TransportError::insecureConnection, url.host());
 }
 
@@ -180,6 +182,8 @@ struct Hop {
     bool timedOut = false;
     bool cancelled = false;
     bool tooLarge = false;
+    // The body was cut on purpose (HttpRequest::cutsAtMaximum, HttpRequest::stopsAfter).
+    bool cut = false;
     // The body is not well-formed in its content coding, or names a coding that cannot be decoded.
     bool undecodable = false;
     // Bytes of this hop's body on the wire, and after decoding.
@@ -239,6 +243,8 @@ private:
 // Where the final answer's body goes, decoded piece by piece as it arrives.
 struct BodySink {
     std::optional<qint64> maximumBytes;
+    bool cutsAtMaximum = false;
+    std::function<bool(QByteArrayView)> stopsAfter;
     // Download mode: the body of a 2xx answer goes to this file; other bodies are dropped.
     std::optional<QString> file;
     std::unique_ptr<Files::AtomicFileWriter> writer;
@@ -326,13 +332,15 @@ qint64 wireAllowance(qint64 cap)
 void takeBody(Hop& hop, BodySink& sink)
 {
     QNetworkReply* reply = hop.reply;
-    if (!reply || hop.tooLarge || hop.undecodable || sink.writeFailure || !reply->isOpen())
+    if (!reply || hop.tooLarge || hop.cut || hop.undecodable || sink.writeFailure || !reply->isOpen())
         return;
     const QByteArray chunk = reply->readAll();
     if (chunk.isEmpty())
         return;
     hop.wireBytes += chunk.size();
-    if (sink.maximumBytes && hop.wireBytes > wireAllowance(*sink.maximumBytes)) {
+    const bool cuts = sink.cutsAtMaximum && !sink.file;
+    // A body that is cut rather than refused is judged by its wire bytes only after they are decoded below.
+    if (!cuts && sink.maximumBytes && hop.wireBytes > wireAllowance(*sink.maximumBytes)) {
         hop.tooLarge = true;
         reply->abort();
         return;
@@ -360,13 +368,22 @@ void takeBody(Hop& hop, BodySink& sink)
     const bool decoded = hop.decoder->decode(chunk, [&](QByteArrayView piece) {
         hop.received += piece.size();
         if (sink.maximumBytes && hop.received > *sink.maximumBytes) {
-            hop.tooLarge = true;
+            if (!cuts) {
+                hop.tooLarge = true;
+                return false;
+            }
+            sink.body.append(piece.first(piece.size() - (hop.received - *sink.maximumBytes)));
+            hop.cut = true;
             return false;
         }
         if (!kept)
             return true;
         if (!toFile) {
             sink.body.append(piece);
+            if (sink.stopsAfter && sink.stopsAfter(piece)) {
+                hop.cut = true;
+                return false;
+            }
             return true;
         }
         try {
@@ -380,8 +397,12 @@ void takeBody(Hop& hop, BodySink& sink)
         }
     });
     if (!decoded) {
-        if (!hop.tooLarge && !sink.writeFailure)
+        if (!hop.tooLarge && !hop.cut && !sink.writeFailure)
             hop.undecodable = true;
+        reply->abort();
+    } else if (cuts && sink.maximumBytes && hop.wireBytes > wireAllowance(*sink.maximumBytes)) {
+        // Wire bytes that decode to next to nothing end the body too.
+        hop.cut = true;
         reply->abort();
     }
 }
@@ -390,7 +411,7 @@ void takeBody(Hop& hop, BodySink& sink)
 void checkStatedLength(Hop& hop, const BodySink& sink)
 {
     QNetworkReply* reply = hop.reply;
-    if (!reply || !sink.maximumBytes || hop.tooLarge || !statusOf(*reply))
+    if (!reply || !sink.maximumBytes || (sink.cutsAtMaximum && !sink.file) || hop.tooLarge || !statusOf(*reply))
         return;
     const std::optional<qint64> length = statedLength(*reply);
     const qint64 allowed = isIdentityCoded(*reply) ? *sink.maximumBytes : wireAllowance(*sink.maximumBytes);
@@ -422,26 +443,101 @@ bool hasHeader(const HttpHeaders& headers, QByteArrayView name)
 // Replies buffer at most this much before the body is taken, so a fast sender cannot fill memory.
 constexpr qint64 replyBufferBytes = 1 << 20;
 
-Support::Task<HttpResponse> exchange(std::shared_ptr<QNetworkAccessManager> manager,
+// The addresses of a host; an address written as the host is its own answer.
+Support::Task<QList<QHostAddress>> lookUpHost(QString host, Support::CancelToken token)
+{
+    token.throwIfCancelled();
+    const QHostAddress literal(host);
+    if (!literal.isNull())
+        co_return QList<QHostAddress>{literal};
+    Support::Completion<QHostInfo> done;
+    const auto context = std::make_unique<QObject>();
+    const int lookup = QHostInfo::lookupHost(host, context.get(), [done](const QHostInfo& info) mutable { done.resolve(info); });
+    auto cancelling = token.onCancel([done, lookup]() mutable {
+        QHostInfo::abortHostLookup(lookup);
+        done.fail(CancellationError());
+    });
+    const QHostInfo info = co_await done;
+    cancelling.reset();
+    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+        throw TransportError(TransportError::cannotFindHost, host);
+    co_return info.addresses();
+}
+
+// The address an exchange with restricted destinations connects to for `host`.
+Support::Task<QHostAddress> admittedAddress(QString host, HttpRequest::Destinations destinations,
+                                            Support::CancelToken token)
+{
+    const QList<QHostAddress> addresses = co_await lookUpHost(host, token);
+    for (const QHostAddress& address : addresses) {
+        if (isPublicAddress(address) || (destinations == HttpRequest::Destinations::publicOrLoopback && address.isLoopback()))
+            co_return address;
+    }
+    throw TransportError(TransportError::addressNotAllowed, host);
+}
+
+// The "Host" value of a URL: its host (IPv6 in brackets) and a port that is not the scheme's own.
+QByteArray hostHeaderOf(const QUrl& url)
+{
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (QHostAddress(url.host()).protocol() == QAbstractSocket::IPv6Protocol)
+        host = '[' + host + ']';
+    if (url.port() != -1)
+        host += ':' + QByteArray::number(url.port());
+    return host;
+}
+
+// Ends the exchange, by cancelling it, once its total limit has passed.
+Support::Task<void> watchTotalLimit(std::shared_ptr<Support::Sleeper> sleeper, Duration limit, Support::CancelToken timer,
+                                    Support::CancelSource exchange, std::shared_ptr<bool> passed)
+{
+    try {
+        co_await sleeper->sleep(limit, timer);
+    } catch (const CancellationError&) {
+        co_return; // the exchange ended first
+    }
+    *passed = true;
+    exchange.cancel();
+}
+
+Support::Task<HttpResponse> exchangeHops(std::shared_ptr<QNetworkAccessManager> manager,
                                      std::shared_ptr<Support::Clock> clock, std::shared_ptr<Support::Sleeper> sleeper,
                                      HttpRequest request, std::optional<QString> file, Support::CancelToken token)
 {
     token.throwIfCancelled();
-    checkURL(request.url);
+    checkURL(request.url, request.allowsPlainHttp);
     checkHeaders(request.headers);
-    const QUrl origin = request.url;
+    const bool screened = request.destinations != HttpRequest::Destinations::any;
+    const int redirectLimit = request.maximumRedirects.value_or(NetworkHttp::maximumRedirects);
     QUrl url = request.url;
+    if (screened)
+        url.setUserInfo(QString());
+    const QUrl origin = url;
     QByteArray method = request.method;
     std::optional<QByteArray> body = request.body;
     HttpHeaders headers = request.headers;
     const Duration idleLimit = request.idleLimit;
     const auto sink = std::make_shared<BodySink>();
     sink->maximumBytes = request.maximumBytes;
+    sink->cutsAtMaximum = request.cutsAtMaximum;
+    sink->stopsAfter = request.stopsAfter;
     sink->file = std::move(file);
     const PartialFileDropper dropper{sink};
 
     for (int redirects = 0;; ++redirects) {
-        QNetworkRequest wire(url);
+        QUrl wireURL = url;
+        std::optional<QByteArray> hostHeader;
+        if (screened) {
+            // Connect to the very address that was checked, so that another lookup cannot lead elsewhere.
+            const QHostAddress address = co_await admittedAddress(url.host(), request.destinations, token);
+            wireURL.setHost(address.toString());
+            hostHeader = hostHeaderOf(url);
+        }
+        QNetworkRequest wire(wireURL);
+        if (screened) {
+            wire.setPeerVerifyName(url.host());
+            wire.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        }
         wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         wire.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         wire.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -449,6 +545,8 @@ Support::Task<HttpResponse> exchange(std::shared_ptr<QNetworkAccessManager> mana
         wire.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
         for (const auto& [name, value] : headers)
             wire.setRawHeader(name, value);
+        if (hostHeader)
+            wire.setRawHeader("Host", *hostHeader);
         // Asking for the codings ourselves keeps Qt from decoding them: its decoder passes a cut-off or damaged
         // body off as a whole one, and the cap must count decoded bytes as they come.
         if (!hasHeader(headers, "Accept-Encoding"))
@@ -493,6 +591,18 @@ Support::Task<HttpResponse> exchange(std::shared_ptr<QNetworkAccessManager> mana
 
         if (hop->cancelled)
             throw CancellationError();
+        if (hop->cut) {
+            const std::optional<int> cutStatus = statusOf(*reply);
+            if (!cutStatus)
+                throw TransportError(transportCode(reply->error()), reply->errorString());
+            HttpResponse response;
+            response.status = *cutStatus;
+            response.headers = answerHeaders(*reply);
+            response.url = url;
+            response.body = sink->body.take();
+            response.isCut = true;
+            co_return response;
+        }
         if (hop->timedOut)
             throw TransportError(TransportError::timedOut, url.host());
         if (hop->tooLarge)
@@ -508,13 +618,15 @@ Support::Task<HttpResponse> exchange(std::shared_ptr<QNetworkAccessManager> mana
 
         const QByteArray location = reply->rawHeader("Location");
         if (isRedirect(*status) && !location.isEmpty()) {
-            if (redirects >= NetworkHttp::maximumRedirects)
+            if (redirects >= redirectLimit)
                 throw TransportError(TransportError::tooManyRedirects, url.host());
-            const QUrl next = url.resolved(QUrl::fromEncoded(location));
+            QUrl next = url.resolved(QUrl::fromEncoded(location));
+            if (screened)
+                next.setUserInfo(QString());
             if (url.scheme().compare(u"https", Qt::CaseInsensitive) == 0
                 && next.scheme().compare(u"http", Qt::CaseInsensitive) == 0)
                 throw TransportError(TransportError::insecureConnection, QStringLiteral("redirect down to http"));
-            checkURL(next);
+            checkURL(next, request.allowsPlainHttp);
             if (!sameOrigin(origin, next)) {
                 if (!request.followsRedirectsToOtherOrigins)
                     throw TransportError(TransportError::insecureConnection,
@@ -556,6 +668,32 @@ Support::Task<HttpResponse> exchange(std::shared_ptr<QNetworkAccessManager> mana
         }
         co_return response;
     }
+}
+
+Support::Task<HttpResponse> exchange(std::shared_ptr<QNetworkAccessManager> manager,
+                                     std::shared_ptr<Support::Clock> clock, std::shared_ptr<Support::Sleeper> sleeper,
+                                     HttpRequest request, std::optional<QString> file, Support::CancelToken token)
+{
+    if (!request.totalLimit)
+        co_return co_await exchangeHops(manager, clock, sleeper, std::move(request), std::move(file), token);
+    // One source for the caller's cancellation and the limit: either aborts what is under way.
+    Support::CancelSource within(token);
+    Support::CancelSource timer;
+    const auto passed = std::make_shared<bool>(false);
+    Support::spawn(watchTotalLimit(sleeper, *request.totalLimit, timer.token(), within, passed));
+    struct TimerStop {
+        Support::CancelSource timer;
+        ~TimerStop() { timer.cancel(); }
+    } stop{timer};
+    try {
+        HttpResponse response = co_await exchangeHops(manager, clock, sleeper, std::move(request), std::move(file),
+                                                      within.token());
+        co_return response;
+    } catch (const CancellationError&) {
+        if (!*passed)
+            throw;
+    }
+    throw TransportError(TransportError::timedOut, QStringLiteral("the exchange took longer than its limit"));
 }
 
 } // namespace

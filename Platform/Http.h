@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -37,6 +38,28 @@ struct HttpRequest {
     // TransportError::dataLengthExceedsMaximum as soon as its Content-Length or the bytes read so far show it;
     // the rest is never read. None: no cap.
     std::optional<qint64> maximumBytes;
+    // With maximumBytes: an answer larger than the cap is cut there instead of failing; its body is the first
+    // maximumBytes bytes and HttpResponse::isCut is set. Only `send` cuts; `download` fails as without it.
+    bool cutsAtMaximum = false;
+    // Sees each decoded piece of the final answer's body as it arrives; true ends the reading after that piece,
+    // with the body so far and HttpResponse::isCut set. Only `send` calls it.
+    std::function<bool(QByteArrayView)> stopsAfter;
+    // The whole exchange (lookups, redirects and body) fails with TransportError::timedOut once it lasts longer.
+    std::optional<std::chrono::milliseconds> totalLimit;
+
+    // Plain http to any host, not only to loopback addresses: for pages that people name, never for the app's
+    // own services. A redirect from https down to http stays refused.
+    bool allowsPlainHttp = false;
+    // The most redirects followed before TransportError::tooManyRedirects; none: NetworkHttp::maximumRedirects.
+    std::optional<int> maximumRedirects;
+
+    // Which addresses the exchange may connect to. Other than `any`, each host (the first and every redirect's)
+    // is resolved first; the exchange connects to the first address that isPublicAddress (PublicAddress.h) admits (loopback ones
+    // too with `publicOrLoopback`, for tests), still naming the host in "Host" and checking its certificate, so a
+    // second lookup cannot lead elsewhere. With no such address it fails with TransportError::addressNotAllowed
+    // before connecting. Credentials written into a URL are dropped.
+    enum class Destinations { any, publicOnly, publicOrLoopback };
+    Destinations destinations = Destinations::any;
 };
 
 struct HttpResponse {
@@ -45,6 +68,8 @@ struct HttpResponse {
     QByteArray body;
     // Where the answer came from, after redirects.
     QUrl url;
+    // The body is only the first part of the answer (HttpRequest::cutsAtMaximum, HttpRequest::stopsAfter).
+    bool isCut = false;
 
     // The first header of that name, compared without case.
     std::optional<QByteArray> header(QByteArrayView name) const;
@@ -73,6 +98,8 @@ public:
     // The answer is larger than the request's maximumBytes.
     static constexpr int dataLengthExceedsMaximum = -1103;
     static constexpr int secureConnectionFailed = -1200;
+    // Ours, not a URL-loading code: the host has no address the request's Destinations admit.
+    static constexpr int addressNotAllowed = -2000;
 
     explicit TransportError(int code, QString detail = {});
     int code() const { return m_code; }

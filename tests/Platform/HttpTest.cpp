@@ -401,3 +401,106 @@ TEST_F(HttpTest, ACancelledDownloadLeavesNoPartialFile)
     EXPECT_THROW(TestKit::runSync(std::move(task)), Support::CancellationError);
     EXPECT_TRUE(folder.dir().entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
+
+TEST_F(HttpTest, AnAnswerIsCutAtTheCapOrWhereTheReaderStops)
+{
+    constexpr qint64 cap = 1 << 20;
+    server.script("GET", "/huge", ServedAnswer{.generatedBytes = 5 * cap});
+    server.script("GET", "/huge-chunked", ServedAnswer{.generatedBytes = 5 * cap, .chunked = true, .stallAfterBytes = 2 * cap});
+    server.script("GET", "/small", ServedAnswer{.body = "12345"});
+    server.script("GET", "/page", ServedAnswer{.body = "<html><head></head><body>" + QByteArray(cap, 'b'), .chunked = true});
+
+    for (const char* path : {"/huge", "/huge-chunked"}) {
+        HttpRequest request = requestTo(server.url(path));
+        request.maximumBytes = cap;
+        request.cutsAtMaximum = true;
+        const HttpResponse cut = TestKit::runSync(http.send(request), std::chrono::seconds(10));
+        EXPECT_EQ(cut.status, 200) << path;
+        EXPECT_EQ(cut.body.size(), cap) << path;
+        EXPECT_TRUE(cut.isCut) << path;
+    }
+    HttpRequest small = requestTo(server.url("/small"));
+    small.maximumBytes = cap;
+    small.cutsAtMaximum = true;
+    const HttpResponse whole = TestKit::runSync(http.send(small));
+    EXPECT_EQ(whole.body, "12345");
+    EXPECT_FALSE(whole.isCut);
+
+    HttpRequest page = requestTo(server.url("/page"));
+    qsizetype seen = 0;
+    page.stopsAfter = [&seen](QByteArrayView piece) {
+        seen += piece.size();
+        return seen >= 10;
+    };
+    const HttpResponse stopped = TestKit::runSync(http.send(page));
+    EXPECT_TRUE(stopped.isCut);
+    EXPECT_LT(stopped.body.size(), cap) << "reading ended long before the end";
+    EXPECT_TRUE(stopped.body.startsWith("<html><head>"));
+}
+
+TEST_F(HttpTest, TheTotalLimitCoversTheWholeExchange)
+{
+    // The idle limit (a minute) is far off; the total limit ends the exchange.
+    server.script("GET", "/slow", ServedAnswer{.generatedBytes = 1 << 20, .chunked = true, .stallAfterBytes = 1000});
+    HttpRequest request = requestTo(server.url("/slow"));
+    request.totalLimit = std::chrono::seconds(10);
+    auto task = http.send(request);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }));
+    clock->advance(std::chrono::seconds(9));
+    TestKit::drainEvents();
+    EXPECT_FALSE(task.isReady());
+    clock->advance(std::chrono::seconds(1));
+    EXPECT_EQ(transportCode([&] { TestKit::runSync(std::move(task)); }), TransportError::timedOut);
+    server.releaseStalls();
+
+    server.script("GET", "/quick", ServedAnswer{.body = "ok"});
+    HttpRequest quick = requestTo(server.url("/quick"));
+    quick.totalLimit = std::chrono::seconds(10);
+    EXPECT_EQ(TestKit::runSync(http.send(quick)).body, "ok");
+    EXPECT_EQ(clock->sleeperCount(), 0u) << "the limit's timer ends with the exchange";
+}
+
+TEST_F(HttpTest, RedirectsUpToTheRequestsOwnLimit)
+{
+    for (int i = 0; i < 6; ++i)
+        server.script("GET", "/r" + QByteArray::number(i), ServedAnswer::redirect(302, "/r" + QByteArray::number(i + 1)));
+    server.script("GET", "/r6", ServedAnswer{.body = "end"});
+    HttpRequest five = requestTo(server.url("/r1"));
+    five.maximumRedirects = 5;
+    EXPECT_EQ(TestKit::runSync(http.send(five)).body, "end");
+    HttpRequest six = requestTo(server.url("/r0"));
+    six.maximumRedirects = 5;
+    EXPECT_EQ(transportCode([&] { TestKit::runSync(http.send(six)); }), TransportError::tooManyRedirects);
+}
+
+TEST_F(HttpTest, ScreenedExchangesConnectOnlyToAdmittedAddresses)
+{
+    server.script("GET", "/page", ServedAnswer{.body = "hello"});
+    server.script("GET", "/to-private", ServedAnswer::redirect(302, "http://10.1.2.3/x"));
+    server.script("GET", "/to-link-local", ServedAnswer::redirect(302, "http://169.254.169.254/latest/meta-data"));
+    server.script("GET", "/to-mapped", ServedAnswer::redirect(302, "http://[::ffff:192.168.1.1]/"));
+    const QByteArray port = QByteArray::number(server.port());
+
+    HttpRequest byName;
+    byName.url = QUrl("http://user:secret@localhost:" + port + "/page");
+    byName.destinations = HttpRequest::Destinations::publicOrLoopback;
+    EXPECT_EQ(TestKit::runSync(http.send(byName)).body, "hello");
+    const TestKit::ServedRequest served = server.requests().last();
+    EXPECT_EQ(served.header("Host"), "localhost:" + port) << "the host is still named";
+    EXPECT_EQ(served.header("Authorization"), std::nullopt) << "credentials in the link are dropped";
+
+    for (const char* path : {"/to-private", "/to-link-local", "/to-mapped"}) {
+        HttpRequest request = requestTo(server.url(path));
+        request.allowsPlainHttp = true;
+        request.destinations = HttpRequest::Destinations::publicOrLoopback;
+        EXPECT_EQ(transportCode([&] { TestKit::runSync(http.send(request)); }), TransportError::addressNotAllowed)
+            << path;
+    }
+    const qsizetype before = server.requests().size();
+    byName.destinations = HttpRequest::Destinations::publicOnly;
+    EXPECT_EQ(transportCode([&] { TestKit::runSync(http.send(byName)); }), TransportError::addressNotAllowed);
+    HttpRequest literal = requestTo(server.url("/page"));
+    literal.destinations = HttpRequest::Destinations::publicOnly;
+    EXPECT_EQ(transportCode([&] { TestKit::runSync(http.send(literal)); }), TransportError::addressNotAllowed);
+    EXPECT_EQ(server.requests().size(), before) << "refused before connecting";
+}
