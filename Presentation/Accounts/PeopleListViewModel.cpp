@@ -11,7 +11,7 @@ using Domain::Person;
 using Support::Localization::text;
 
 PeopleListViewModel::PeopleListViewModel(PeopleSource source, std::shared_ptr<Domain::PeopleUseCases> people,
-                                         std::shared_ptr<SharedActions> actions, ContactEmails contactEmails,
+                                         std::shared_ptr<MemeActions> actions, ContactEmails contactEmails,
                                          QObject* parent)
     : QObject(parent), m_source(std::move(source)), m_people(std::move(people)), m_actions(std::move(actions)),
       m_contactEmails(std::move(contactEmails))
@@ -37,7 +37,7 @@ void PeopleListViewModel::setState(LoadState<People> state)
 
 bool PeopleListViewModel::isMe(const Person& person) const
 {
-    const std::optional<QString> viewer = m_actions->viewerAccountId();
+    const std::optional<QString>& viewer = m_actions->viewer().accountId;
     return viewer && *viewer == person.account.id;
 }
 
@@ -47,11 +47,11 @@ Support::Task<void> PeopleListViewModel::load()
     const auto alive = m_alive;
     std::optional<People> loaded;
     try {
-        if (!m_actions->viewerAccountId()) {
+        if (!m_actions->viewer().accountId) {
             co_await m_actions->loadViewer();
             throwIfViewModelGone(alive);
         }
-        m_model.setViewerId(m_actions->viewerAccountId());
+        m_model.setViewerId(m_actions->viewer().accountId);
         loaded = co_await fetch(m_query);
     } catch (...) {
         // Shown as the failed state below, unless a list is already shown; the error itself never is.

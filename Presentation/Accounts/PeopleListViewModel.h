@@ -4,7 +4,7 @@
 #include "Presentation/Accounts/PeopleListModel.h"
 #include "Presentation/Accounts/PeopleSource.h"
 #include "Presentation/Common/LoadState.h"
-#include "Presentation/Common/SharedActions.h"
+#include "Presentation/Feed/MemeActions.h"
 #include "Support/Async/Task.h"
 
 #include <QObject>
@@ -33,7 +33,7 @@ public:
     using ContactEmails = std::function<Support::Task<std::optional<QStringList>>()>;
 
     PeopleListViewModel(PeopleSource source, std::shared_ptr<Domain::PeopleUseCases> people,
-                        std::shared_ptr<SharedActions> actions, ContactEmails contactEmails,
+                        std::shared_ptr<MemeActions> actions, ContactEmails contactEmails,
                         QObject* parent = nullptr);
     ~PeopleListViewModel() override;
 
@@ -45,7 +45,7 @@ public:
     void setQuery(const QString& query);
     const LoadState<People>& state() const { return m_state; }
     bool contactsDenied() const { return m_contactsDenied; }
-    const std::shared_ptr<SharedActions>& actions() const { return m_actions; }
+    const std::shared_ptr<MemeActions>& actions() const { return m_actions; }
     bool isMe(const Domain::Person& person) const;
 
     // Loads the list for the current query. An answer for a load that a newer one replaced is dropped.
@@ -74,7 +74,7 @@ private:
 
     PeopleSource m_source;
     std::shared_ptr<Domain::PeopleUseCases> m_people;
-    std::shared_ptr<SharedActions> m_actions;
+    std::shared_ptr<MemeActions> m_actions;
     ContactEmails m_contactEmails;
 
     QString m_query;

@@ -9,11 +9,11 @@ using Domain::FeedPage;
 using Domain::ProfileList;
 
 ProfileListsViewModel::ProfileListsViewModel(std::shared_ptr<Domain::ProfileUseCases> profiles,
-                                             std::shared_ptr<SharedActions> actions, QObject* parent)
+                                             std::shared_ptr<MemeActions> actions, QObject* parent)
     : QObject(parent), m_profiles(std::move(profiles)), m_actions(std::move(actions)), m_edits(m_actions->edits())
 {
     if (m_edits)
-        connect(m_edits.get(), &MemeEditsOverlay::changed, this, &ProfileListsViewModel::showCurrent);
+        connect(m_edits.get(), &MemeEdits::changed, this, &ProfileListsViewModel::showCurrent);
     connect(this, &ProfileListsViewModel::selectedChanged, this, &ProfileListsViewModel::showCurrent);
 }
 

@@ -2,8 +2,8 @@
 
 #include "Domain/Accounts/ProfileUseCases.h"
 #include "Presentation/Accounts/ProfileMemesModel.h"
-#include "Presentation/Common/FeedList.h"
-#include "Presentation/Common/SharedActions.h"
+#include "Presentation/Feed/FeedList.h"
+#include "Presentation/Feed/MemeActions.h"
 #include "Support/Async/Task.h"
 
 #include <QMap>
@@ -31,7 +31,7 @@ public:
     // The memes of a list's last page that bring in the next one when they come on screen.
     static constexpr qsizetype prefetchDistance = 6;
 
-    ProfileListsViewModel(std::shared_ptr<Domain::ProfileUseCases> profiles, std::shared_ptr<SharedActions> actions,
+    ProfileListsViewModel(std::shared_ptr<Domain::ProfileUseCases> profiles, std::shared_ptr<MemeActions> actions,
                           QObject* parent = nullptr);
     ~ProfileListsViewModel() override;
 
@@ -80,8 +80,8 @@ private:
     void showCurrent();
 
     std::shared_ptr<Domain::ProfileUseCases> m_profiles;
-    std::shared_ptr<SharedActions> m_actions;
-    std::shared_ptr<MemeEditsOverlay> m_edits;
+    std::shared_ptr<MemeActions> m_actions;
+    std::shared_ptr<MemeEdits> m_edits;
 
     Domain::ProfileList m_selected = Domain::ProfileList::memes;
     Domain::ProfileMemeSort m_sort = Domain::ProfileMemeSort::new_;

@@ -35,7 +35,7 @@ std::optional<QString> profileServerReason(const std::exception_ptr& failure)
 
 ProfileScreenViewModel::ProfileScreenViewModel(ProfileTarget target, std::shared_ptr<Domain::ProfileUseCases> profiles,
                                                std::shared_ptr<Domain::PeopleUseCases> people,
-                                               std::shared_ptr<SharedActions> actions, AccountEvents* events,
+                                               std::shared_ptr<MemeActions> actions, AccountEvents* events,
                                                std::shared_ptr<Domain::CoinUseCases> coins,
                                                std::shared_ptr<Support::Clock> clock,
                                                std::shared_ptr<Support::Sleeper> sleeper, QObject* parent)

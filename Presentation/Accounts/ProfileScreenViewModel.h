@@ -7,7 +7,7 @@
 #include "Presentation/Accounts/ProfileListsViewModel.h"
 #include "Presentation/Accounts/ProfileTarget.h"
 #include "Presentation/Common/LoadState.h"
-#include "Presentation/Common/SharedActions.h"
+#include "Presentation/Feed/MemeActions.h"
 #include "Support/Async/Cancellation.h"
 #include "Support/Async/Clock.h"
 #include "Support/Async/Task.h"
@@ -56,7 +56,7 @@ public:
     // `coins` may be null: every prank member is then inert. `clock` tells whether a prank is live and
     // `sleeper` wakes the screen when the shown prank wears off.
     ProfileScreenViewModel(ProfileTarget target, std::shared_ptr<Domain::ProfileUseCases> profiles,
-                           std::shared_ptr<Domain::PeopleUseCases> people, std::shared_ptr<SharedActions> actions,
+                           std::shared_ptr<Domain::PeopleUseCases> people, std::shared_ptr<MemeActions> actions,
                            AccountEvents* events, std::shared_ptr<Domain::CoinUseCases> coins,
                            std::shared_ptr<Support::Clock> clock, std::shared_ptr<Support::Sleeper> sleeper,
                            QObject* parent = nullptr);
@@ -67,7 +67,7 @@ public:
     bool isMine() const { return m_isMine; }
     const std::optional<Domain::Profile::Votes>& votes() const { return m_votes; }
     ProfileListsViewModel* lists() { return &m_lists; }
-    const std::shared_ptr<SharedActions>& actions() const { return m_actions; }
+    const std::shared_ptr<MemeActions>& actions() const { return m_actions; }
     AccountEvents* events() const { return m_events; }
     const QList<Domain::Prank::Offer>& prankOffers() const { return m_prankOffers; }
     const std::optional<PrankMoment>& prankMoment() const { return m_prankMoment; }
@@ -160,7 +160,7 @@ private:
     ProfileTarget m_target;
     std::shared_ptr<Domain::ProfileUseCases> m_profiles;
     std::shared_ptr<Domain::PeopleUseCases> m_people;
-    std::shared_ptr<SharedActions> m_actions;
+    std::shared_ptr<MemeActions> m_actions;
     AccountEvents* m_events;
     std::shared_ptr<Domain::CoinUseCases> m_coins;
     std::shared_ptr<Support::Clock> m_clock;

@@ -47,7 +47,7 @@ QVariantMap memeAwardForView(const MemeAward& award)
 
 MemeAwardsViewModel::MemeAwardsViewModel(Domain::FeedMeme meme, std::shared_ptr<Domain::AwardUseCases> awards,
                                          std::shared_ptr<Domain::CoinUseCases> coins,
-                                         std::shared_ptr<MemeEditsOverlay> edits, std::optional<QString> viewerId,
+                                         std::shared_ptr<MemeEdits> edits, std::optional<QString> viewerId,
                                          std::shared_ptr<SoundPlaying> sounds, QObject* parent)
     : QObject(parent), m_meme(std::move(meme)), m_useCases(std::move(awards)), m_coins(std::move(coins)),
       m_edits(std::move(edits)), m_viewerId(std::move(viewerId)), m_sounds(std::move(sounds))

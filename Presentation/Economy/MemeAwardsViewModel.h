@@ -3,7 +3,7 @@
 #include "Domain/Economy/AwardUseCases.h"
 #include "Domain/Economy/CoinUseCases.h"
 #include "Domain/Economy/MemeAward.h"
-#include "Presentation/Common/MemeEditsOverlay.h"
+#include "Presentation/Feed/MemeEdits.h"
 #include "Presentation/Creation/Sounds/SoundPlaying.h"
 #include "Support/Async/Task.h"
 
@@ -30,7 +30,7 @@ class MemeAwardsViewModel : public QObject {
 public:
     // `edits` may be null when the screen has no overlay.
     MemeAwardsViewModel(Domain::FeedMeme meme, std::shared_ptr<Domain::AwardUseCases> awards,
-                        std::shared_ptr<Domain::CoinUseCases> coins, std::shared_ptr<MemeEditsOverlay> edits,
+                        std::shared_ptr<Domain::CoinUseCases> coins, std::shared_ptr<MemeEdits> edits,
                         std::optional<QString> viewerId, std::shared_ptr<SoundPlaying> sounds,
                         QObject* parent = nullptr);
     ~MemeAwardsViewModel() override;
@@ -80,7 +80,7 @@ private:
     Domain::FeedMeme m_meme;
     std::shared_ptr<Domain::AwardUseCases> m_useCases;
     std::shared_ptr<Domain::CoinUseCases> m_coins;
-    std::shared_ptr<MemeEditsOverlay> m_edits;
+    std::shared_ptr<MemeEdits> m_edits;
     std::optional<QString> m_viewerId;
     std::shared_ptr<SoundPlaying> m_sounds;
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Domain/Accounts/PeopleUseCases.h"
-#include "Presentation/Common/SharedActions.h"
 #include "Support/Kit/Gate.h"
 #include "tests/Presentation/Accounts/FakeAccountServices.h"
 
@@ -79,66 +78,6 @@ private:
         auto& gate = lists.back();
         co_return co_await gate.wait();
     }
-};
-
-// The app-wide overlay as a test sets it up: memes deleted and memes changed locally, by id.
-class FakeMemeEdits final : public Presentation::MemeEditsOverlay {
-public:
-    QSet<QString> gone;
-    QMap<QString, Domain::FeedMeme> latest;
-    QList<QList<Domain::FeedMeme>> loadedLists;
-    QList<Domain::FeedMeme> updates;
-
-    QList<Domain::FeedMeme> apply(const QList<Domain::FeedMeme>& memes) const override
-    {
-        QList<Domain::FeedMeme> shown;
-        for (const Domain::FeedMeme& meme : memes) {
-            if (const auto current = this->current(meme))
-                shown.append(*current);
-        }
-        return shown;
-    }
-    void loaded(const QList<Domain::FeedMeme>& memes) override { loadedLists.append(memes); }
-    std::optional<Domain::FeedMeme> current(const Domain::FeedMeme& meme) const override
-    {
-        if (gone.contains(meme.id))
-            return std::nullopt;
-        return latest.value(meme.id, meme);
-    }
-    void update(const Domain::FeedMeme& meme) override
-    {
-        updates.append(meme);
-        latest.insert(meme.id, meme);
-        Q_EMIT changed();
-    }
-    // A delete made on another screen.
-    void remove(const QString& id)
-    {
-        gone.insert(id);
-        Q_EMIT changed();
-    }
-};
-
-class FakeActions final : public Presentation::SharedActions {
-public:
-    std::shared_ptr<FakeMemeEdits> overlay = std::make_shared<FakeMemeEdits>();
-
-    std::optional<QString> viewer;
-    QString viewerToLoad = QStringLiteral("1");
-    int viewerLoads = 0;
-    std::optional<QString> toast;
-    std::optional<QString> failure;
-
-    std::optional<QString> viewerAccountId() const override { return viewer; }
-    Support::Task<void> loadViewer() override
-    {
-        ++viewerLoads;
-        viewer = viewerToLoad;
-        co_return;
-    }
-    void setToast(std::optional<QString> text) override { toast = std::move(text); }
-    void setFailure(std::optional<QString> text) override { failure = std::move(text); }
-    std::shared_ptr<Presentation::MemeEditsOverlay> edits() const override { return overlay; }
 };
 
 } // namespace AccountFakes

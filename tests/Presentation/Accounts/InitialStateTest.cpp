@@ -8,6 +8,7 @@
 #include "tests/Presentation/Accounts/FakeAccountServices.h"
 #include "tests/Presentation/Accounts/FakePeople.h"
 #include "tests/Presentation/Economy/FakeEconomy.h"
+#include "tests/Presentation/Feed/FakeFeedServices.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,8 @@ TEST(AccountScreensInitialState, FreshViewModelsShowTheirStartingValues)
     EXPECT_EQ(edit.bioRemaining(), 200);
 
     auto people = std::make_shared<FakePeople>();
-    PeopleListViewModel list(PeopleSource::of(PeopleSource::Kind::search), people, std::make_shared<FakeActions>(),
+    FeedFakes::ActionsKit centre;
+    PeopleListViewModel list(PeopleSource::of(PeopleSource::Kind::search), people, centre.make(),
                              []() -> Support::Task<std::optional<QStringList>> { co_return std::nullopt; });
     EXPECT_FALSE(list.contactsDenied());
     EXPECT_EQ(list.query(), QString());
@@ -72,7 +74,7 @@ TEST(AccountScreensInitialState, FreshViewModelsShowTheirStartingValues)
 
     auto coins = std::make_shared<EconomyFakes::FakeCoins>();
     auto clock = std::make_shared<TestKit::TestClock>();
-    ProfileScreenViewModel profile(ProfileTarget::me(), profiles, people, std::make_shared<FakeActions>(), &events,
+    ProfileScreenViewModel profile(ProfileTarget::me(), profiles, people, centre.make(), &events,
                                    coins, clock, clock);
     EXPECT_EQ(profile.state().kind(), LoadKind::loading);
     EXPECT_FALSE(profile.isMine());

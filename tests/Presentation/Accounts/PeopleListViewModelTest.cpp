@@ -2,6 +2,7 @@
 
 #include "Support/Kit/RunSync.h"
 #include "tests/Presentation/Accounts/FakePeople.h"
+#include "tests/Presentation/Feed/FakeFeedServices.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -48,7 +49,8 @@ protected:
     QList<Person> rows(const PeopleListViewModel& list) const { return list.state().value().value_or(QList<Person>{}); }
 
     std::shared_ptr<FakePeople> people = std::make_shared<FakePeople>();
-    std::shared_ptr<FakeActions> actions = std::make_shared<FakeActions>();
+    FeedFakes::ActionsKit centre;
+    std::shared_ptr<Presentation::MemeActions> actions = centre.make();
     std::optional<QStringList> contactEmails = QStringList{"a@b.co", "c@d.co"};
     int contactReads = 0;
     std::unique_ptr<QAbstractItemModelTester> tester;
@@ -141,7 +143,7 @@ TEST_F(PeopleList, TheViewerIsLoadedFirstSoRowsKnowWhoIsMe)
     auto list = make(PeopleSource::of(Kind::suggestions));
     EXPECT_FALSE(list->isMe(person("1")));
     loadWith(*list, {person("1"), person("2")});
-    EXPECT_EQ(actions->viewerLoads, 1);
+    EXPECT_EQ(centre.memes->viewerCalls, 1);
     EXPECT_TRUE(list->isMe(person("1")));
     EXPECT_FALSE(list->isMe(person("2")));
     const auto* model = list->peopleModel();
@@ -149,7 +151,7 @@ TEST_F(PeopleList, TheViewerIsLoadedFirstSoRowsKnowWhoIsMe)
     EXPECT_FALSE(model->data(model->index(1), PeopleListModel::isMeRole).toBool());
 
     loadWith(*list, {person("1")});
-    EXPECT_EQ(actions->viewerLoads, 1) << "a known viewer is not loaded again";
+    EXPECT_EQ(centre.memes->viewerCalls, 1) << "a known viewer is not loaded again";
 }
 
 TEST_F(PeopleList, FollowingChangesTheRowAtOnceAndUndoesARefusal)
@@ -173,7 +175,7 @@ TEST_F(PeopleList, FollowingChangesTheRowAtOnceAndUndoesARefusal)
     runSync(list->toggleFollow(person("3", true)));
     EXPECT_EQ(people->calls.last(), QStringLiteral("unfollow 3"));
     EXPECT_TRUE(rows(*list)[1].follows);
-    EXPECT_EQ(actions->failure, QStringLiteral("Couldn't change that. Try again."));
+    EXPECT_EQ(actions->failure(), QStringLiteral("Couldn't change that. Try again."));
     EXPECT_EQ(rowChanges.count(), 3);
     EXPECT_EQ(resets.count(), 0);
 
@@ -207,18 +209,18 @@ TEST_F(PeopleList, UnblockingRemovesEveryRowOfTheAccount)
 
     people->fail("unblock", Offline());
     runSync(list->unblock(person("3")));
-    EXPECT_EQ(actions->failure, QStringLiteral("Couldn't unblock them."));
+    EXPECT_EQ(actions->failure(), QStringLiteral("Couldn't unblock them."));
     EXPECT_EQ(rows(*list).size(), 3);
     people->failures.clear();
 
     runSync(list->unblock(Person{account("3", "cy"), false}));
     EXPECT_EQ(rows(*list), (QList<Person>{Person{nameless, false}}));
     EXPECT_EQ(removals.count(), 2);
-    EXPECT_EQ(actions->toast, QStringLiteral("Unblocked cy"));
+    EXPECT_EQ(actions->toast(), QStringLiteral("Unblocked cy"));
 
     runSync(list->unblock(Person{nameless, false}));
     EXPECT_EQ(list->state().kind(), LoadKind::empty);
-    EXPECT_EQ(actions->toast, QStringLiteral("Unblocked "));
+    EXPECT_EQ(actions->toast(), QStringLiteral("Unblocked "));
 
     auto unloaded = make(PeopleSource::of(Kind::blocked));
     runSync(unloaded->unblock(person("3")));
@@ -258,5 +260,5 @@ TEST_F(PeopleList, StartsLoadingWithAnEmptyQuery)
     EXPECT_FALSE(list->contactsDenied());
     EXPECT_EQ(list->peopleModel()->rowCount(), 0);
     EXPECT_TRUE(people->calls.isEmpty());
-    EXPECT_EQ(actions->viewerLoads, 0);
+    EXPECT_EQ(centre.memes->viewerCalls, 0);
 }

@@ -2,6 +2,7 @@
 
 #include "Support/Kit/RunSync.h"
 #include "tests/Presentation/Accounts/FakePeople.h"
+#include "tests/Presentation/Feed/FakeFeedServices.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -74,7 +75,8 @@ protected:
         fake->gatesMemes = true;
         return fake;
     }();
-    std::shared_ptr<FakeActions> actions = std::make_shared<FakeActions>();
+    FeedFakes::ActionsKit centre;
+    std::shared_ptr<Presentation::MemeActions> actions = centre.make();
     ProfileListsViewModel lists{profiles, actions};
     std::unique_ptr<QAbstractItemModelTester> tester;
     std::size_t opened = 0;
@@ -90,19 +92,23 @@ TEST_F(ProfileLists, TabsDefaultsAndTheOverlay)
     EXPECT_EQ(ProfileListsViewModel::lists(true), Domain::allProfileLists());
     EXPECT_EQ(lists.list(ProfileList::voted), FeedList{});
 
+    // A vote made before the list loaded survives the server's copy, which does not have it yet.
+    FeedMeme votedBefore = listMeme("m2");
+    votedBefore.yourVote = Domain::VoteChoice::down;
+    actions->edits()->update(votedBefore);
     show(bob, listMemes(0, 3));
     EXPECT_EQ(lists.current().state.kind(), LoadKind::ready);
     EXPECT_EQ(lists.current().nextPage, 1);
-    EXPECT_EQ(actions->overlay->loadedLists.size(), 1);
+    EXPECT_EQ(lists.current().memes().at(2).yourVote, Domain::VoteChoice::down);
     // A meme changed elsewhere shows changed; memes deleted elsewhere disappear, and a list left empty is empty.
     QSignalSpy current(&lists, &ProfileListsViewModel::currentChanged);
     FeedMeme voted = listMeme("m1");
     voted.yourVote = Domain::VoteChoice::up;
-    actions->overlay->update(voted);
+    actions->edits()->update(voted);
     EXPECT_EQ(lists.current().memes().at(1).yourVote, Domain::VoteChoice::up);
     EXPECT_EQ(lists.memesModel()->memes().at(1).yourVote, Domain::VoteChoice::up);
     for (const QString& id : {"m0", "m1", "m2"})
-        actions->overlay->remove(id);
+        actions->edits()->remove(id);
     EXPECT_EQ(lists.current().state.kind(), LoadKind::empty);
     EXPECT_EQ(lists.memesModel()->rowCount(), 0);
     EXPECT_EQ(current.count(), 4);

@@ -5,6 +5,7 @@
 #include "Support/Kit/TestClock.h"
 #include "tests/Presentation/Accounts/FakePeople.h"
 #include "tests/Presentation/Economy/FakeEconomy.h"
+#include "tests/Presentation/Feed/FakeFeedServices.h"
 
 #include <QSignalSpy>
 #include <chrono>
@@ -58,7 +59,8 @@ protected:
 
     std::shared_ptr<FakeProfiles> profiles = std::make_shared<FakeProfiles>();
     std::shared_ptr<FakePeople> people = std::make_shared<FakePeople>();
-    std::shared_ptr<FakeActions> actions = std::make_shared<FakeActions>();
+    FeedFakes::ActionsKit centre;
+    std::shared_ptr<Presentation::MemeActions> actions = centre.make();
     std::shared_ptr<EconomyFakes::FakeCoins> coins = std::make_shared<EconomyFakes::FakeCoins>();
     std::shared_ptr<TestKit::TestClock> clock = std::make_shared<TestKit::TestClock>();
     Presentation::AccountEvents events;
@@ -157,7 +159,7 @@ TEST_F(ProfilePranks, ActionsPublishTheirMoments)
     EXPECT_EQ(shown->prankMoment()->kind, Moment::Kind::queued);
     clock->advance(std::chrono::seconds(601));
     EXPECT_FALSE(shown->canPrank());
-    EXPECT_FALSE(actions->toast);
+    EXPECT_FALSE(actions->toast());
 }
 
 TEST_F(ProfilePranks, FailuresBecomeOneShortText)
@@ -180,11 +182,11 @@ TEST_F(ProfilePranks, FailuresBecomeOneShortText)
     for (const auto& row : cases) {
         coins->fail("prank", row.error);
         runSync(shown->prank(jail));
-        EXPECT_EQ(actions->failure, QString::fromUtf8(row.text));
+        EXPECT_EQ(actions->failure(), QString::fromUtf8(row.text));
     }
     coins->fail("end", Offline());
     runSync(shown->endPrank());
-    EXPECT_EQ(actions->failure, QStringLiteral("That didn't work. Try again."));
+    EXPECT_EQ(actions->failure(), QStringLiteral("That didn't work. Try again."));
     EXPECT_FALSE(shown->prankMoment());
     EXPECT_FALSE(shown->queuedPrank());
 

@@ -4,6 +4,7 @@
 #include "Support/Kit/TestClock.h"
 #include "tests/Presentation/Accounts/FakePeople.h"
 #include "tests/Presentation/Economy/FakeEconomy.h"
+#include "tests/Presentation/Feed/FakeFeedServices.h"
 
 #include <QAbstractItemModel>
 #include <QMetaProperty>
@@ -56,7 +57,8 @@ protected:
 
     std::shared_ptr<FakeProfiles> profiles = std::make_shared<FakeProfiles>();
     std::shared_ptr<FakePeople> people = std::make_shared<FakePeople>();
-    std::shared_ptr<FakeActions> actions = std::make_shared<FakeActions>();
+    FeedFakes::ActionsKit centre;
+    std::shared_ptr<Presentation::MemeActions> actions = centre.make();
     std::shared_ptr<EconomyFakes::FakeCoins> coins = std::make_shared<EconomyFakes::FakeCoins>();
     std::shared_ptr<TestKit::TestClock> clock = std::make_shared<TestKit::TestClock>();
     Presentation::AccountEvents events;
@@ -234,7 +236,7 @@ TEST_F(ProfileScreen, FollowShowsAtOnceAndIsUndoneOnRefusal)
     runSync(std::move(follow));
     EXPECT_EQ(shown(*screen).counts.followers, 5);
     EXPECT_FALSE(shown(*screen).relationship.follows);
-    EXPECT_EQ(actions->failure, QStringLiteral("Couldn't change that. Try again."));
+    EXPECT_EQ(actions->failure(), QStringLiteral("Couldn't change that. Try again."));
 
     // Unfollowing at 0 keeps 0 and switches the post alerts off.
     Profile followed = profileOf("5", "bob", 0, true);
@@ -269,7 +271,7 @@ TEST_F(ProfileScreen, ARefusedFollowNeverBringsBackAnotherAccount)
     runSync(std::move(follow));
     EXPECT_EQ(shown(*named).account.id, QStringLiteral("6"));
     EXPECT_FALSE(shown(*named).relationship.follows);
-    EXPECT_EQ(actions->failure, QStringLiteral("Couldn't change that. Try again."));
+    EXPECT_EQ(actions->failure(), QStringLiteral("Couldn't change that. Try again."));
 
 }
 
@@ -281,12 +283,12 @@ TEST_F(ProfileScreen, PostAlertsBlockUnblockAndReport)
     auto screen = loaded(ProfileTarget::of(account("5", "x")));
     runSync(screen->setPostNotifications(true));
     EXPECT_TRUE(shown(*screen).relationship.notifiesOnPost);
-    EXPECT_EQ(actions->toast, QStringLiteral("🔔 You'll hear when they post"));
+    EXPECT_EQ(actions->toast(), QStringLiteral("🔔 You'll hear when they post"));
     runSync(screen->setPostNotifications(false));
-    EXPECT_EQ(actions->toast, QStringLiteral("🔕 No more post alerts"));
+    EXPECT_EQ(actions->toast(), QStringLiteral("🔕 No more post alerts"));
     profiles->fail("postAlerts", Offline());
     runSync(screen->setPostNotifications(true));
-    EXPECT_EQ(actions->failure, QStringLiteral("Couldn't change post alerts."));
+    EXPECT_EQ(actions->failure(), QStringLiteral("Couldn't change post alerts."));
 
     // Blocking a followed account lowers its followers; one not followed keeps them.
     for (const bool follows : {true, false}) {
@@ -295,7 +297,7 @@ TEST_F(ProfileScreen, PostAlertsBlockUnblockAndReport)
         runSync(blocking->block());
         EXPECT_EQ(shown(*blocking).counts.followers, follows ? 4 : 5);
         EXPECT_EQ(shown(*blocking).relationship, (Profile::Relationship{false, false, true, false}));
-        EXPECT_EQ(actions->toast, QStringLiteral("🚫 Blocked bob"));
+        EXPECT_EQ(actions->toast(), QStringLiteral("🚫 Blocked bob"));
     }
     const struct {
         const char* reason;
@@ -304,7 +306,7 @@ TEST_F(ProfileScreen, PostAlertsBlockUnblockAndReport)
     for (const auto& refusal : refusals) {
         people->fail("block", ServerRefusal(refusal.reason));
         runSync(screen->block());
-        EXPECT_EQ(actions->failure, QString::fromUtf8(refusal.shownText));
+        EXPECT_EQ(actions->failure(), QString::fromUtf8(refusal.shownText));
     }
 
     // Unblocking restores following only where the account may be followed.
@@ -323,18 +325,18 @@ TEST_F(ProfileScreen, PostAlertsBlockUnblockAndReport)
         runSync(unblocking->unblock());
         EXPECT_FALSE(shown(*unblocking).relationship.isBlocked);
         EXPECT_EQ(shown(*unblocking).relationship.canFollow, row.canFollow);
-        EXPECT_EQ(actions->toast, QStringLiteral("Unblocked bob"));
+        EXPECT_EQ(actions->toast(), QStringLiteral("Unblocked bob"));
     }
     people->fail("unblock", ServerRefusal("nope"));
     runSync(screen->unblock());
-    EXPECT_EQ(actions->failure, QStringLiteral("Couldn't unblock them."));
+    EXPECT_EQ(actions->failure(), QStringLiteral("Couldn't unblock them."));
 
     runSync(screen->report(Domain::ReportReason::spam, QStringLiteral("bot")));
     EXPECT_EQ(people->calls.last(), QStringLiteral("report 5 spam bot"));
-    EXPECT_EQ(actions->toast, QStringLiteral("Reported. Our moderators will take a look 🙏"));
+    EXPECT_EQ(actions->toast(), QStringLiteral("Reported. Our moderators will take a look 🙏"));
     people->fail("report", Offline());
     runSync(screen->report(Domain::ReportReason::spam, std::nullopt));
-    EXPECT_EQ(actions->failure, QStringLiteral("Couldn't send that report."));
+    EXPECT_EQ(actions->failure(), QStringLiteral("Couldn't send that report."));
 }
 
 TEST_F(ProfileScreen, ActionsNeedAShownProfile)
@@ -347,5 +349,5 @@ TEST_F(ProfileScreen, ActionsNeedAShownProfile)
     runSync(screen->setPostNotifications(true));
     EXPECT_TRUE(people->calls.isEmpty());
     EXPECT_TRUE(profiles->calls.isEmpty());
-    EXPECT_FALSE(actions->failure);
+    EXPECT_FALSE(actions->failure());
 }

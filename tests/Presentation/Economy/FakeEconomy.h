@@ -78,6 +78,8 @@ public:
     Domain::PrankOutcome prankOutcome;
     std::optional<Domain::Account> prankedBy;
     QList<Domain::Prank::Offer> undoOffers;
+    std::optional<qint64> boostPriceAnswer;
+    int boostPriceCalls = 0;
 
     Support::Task<Domain::CoinWallet> wallet() override
     {
@@ -103,8 +105,17 @@ public:
         co_await pass("wear");
         co_return answeredWallet.value_or(currentWallet);
     }
-    Support::Task<std::optional<qint64>> boostPrice() override { co_return std::nullopt; }
-    Support::Task<Domain::CoinWallet> boost(QString) override { co_return Domain::CoinWallet(currentWallet); }
+    Support::Task<std::optional<qint64>> boostPrice() override
+    {
+        ++boostPriceCalls;
+        co_return std::optional<qint64>(boostPriceAnswer);
+    }
+    Support::Task<Domain::CoinWallet> boost(QString memeId) override
+    {
+        calls.append(QStringLiteral("boost ") + memeId);
+        co_await pass("boost");
+        co_return Domain::CoinWallet(currentWallet);
+    }
     bool pranksEnabled() const override { return pranksOn; }
     Support::Task<QList<Domain::Prank::Offer>> prankOffers() override
     {

@@ -3,6 +3,7 @@
 
 #include "Domain/Economy/CoinError.h"
 #include "Support/Kit/RunSync.h"
+#include "Presentation/Feed/MemeEdits.h"
 #include "tests/Presentation/Accounts/FakePeople.h"
 #include "tests/Presentation/Economy/FakeEconomy.h"
 
@@ -41,7 +42,7 @@ protected:
     FeedMeme meme;
     std::shared_ptr<FakeAwards> awards = std::make_shared<FakeAwards>();
     std::shared_ptr<FakeCoins> coins = std::make_shared<FakeCoins>();
-    std::shared_ptr<AccountFakes::FakeMemeEdits> edits = std::make_shared<AccountFakes::FakeMemeEdits>();
+    std::shared_ptr<Presentation::MemeEdits> edits = std::make_shared<Presentation::MemeEdits>();
     std::shared_ptr<RecordingSounds> sounds = std::make_shared<RecordingSounds>();
     const MemeAward haha = MemeAward::defaults().at(0);
     const MemeAward goat = MemeAward::defaults().at(3);
@@ -77,7 +78,7 @@ TEST_F(MemeAwards, GivingUpdatesTheMemeEverywhereAndPlaysTheCoins)
     // The overlay holds the viewer's vote on the meme: the new counts keep it.
     FeedMeme voted = meme;
     voted.yourVote = Domain::VoteChoice::up;
-    edits->latest.insert(meme.id, voted);
+    edits->update(voted);
     awards->outcome = MemeAward::Outcome{walletOf(90), {}};
     auto awardSheet = sheet();
     coins->currentWallet = walletOf(100);
@@ -87,8 +88,7 @@ TEST_F(MemeAwards, GivingUpdatesTheMemeEverywhereAndPlaysTheCoins)
     EXPECT_EQ(awards->walletGiven->balance, 100);
     EXPECT_EQ(awardSheet->meme().awards, (QMap<QString, qint64>{{"award_haha", 1}}));
     EXPECT_EQ(awardSheet->meme().yourVote, Domain::VoteChoice::up);
-    ASSERT_EQ(edits->updates.size(), 1);
-    EXPECT_EQ(edits->updates.first(), awardSheet->meme());
+    EXPECT_EQ(edits->latest().value(meme.id), awardSheet->meme());
     EXPECT_EQ(awardSheet->wallet()->balance, 90);
     EXPECT_EQ(awardSheet->given(), haha);
     EXPECT_FALSE(awardSheet->giving());
@@ -145,7 +145,7 @@ TEST_F(MemeAwards, RefusalsBecomeOneTextAndChangeNothing)
     }
     EXPECT_EQ(awardSheet->meme(), meme);
     EXPECT_FALSE(awardSheet->given());
-    EXPECT_TRUE(edits->updates.isEmpty());
+    EXPECT_TRUE(edits->latest().isEmpty());
     EXPECT_TRUE(sounds->played.isEmpty());
     awardSheet->dismissFailure();
     EXPECT_FALSE(awardSheet->failure());
