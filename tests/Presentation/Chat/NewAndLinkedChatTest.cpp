@@ -1,4 +1,5 @@
 #include "Presentation/Chat/LinkedChatViewModel.h"
+#include "Presentation/Chat/NewChatPickers.h"
 #include "Presentation/Chat/NewChatViewModel.h"
 
 #include "Support/Kit/RunSync.h"
@@ -183,4 +184,22 @@ TEST(LinkedChat, LoadsTheChatOnceAndAsksAgainOnlyAfterNoneOrAFailure)
 
     runSync(model.load());
     EXPECT_EQ(inbox->calls, (QStringList{"thread T5", "thread T5", "thread T5"}));
+}
+
+TEST_F(NewChat, ThePeoplePickerOfTheMemeActionsIsAFreshNewChatEveryTime)
+{
+    const Presentation::NewChatPickers pickers;
+    wider = {person("8", "annabel")};
+    const std::shared_ptr<NewChatViewModel> first = pickers.makePeoplePicker(inbox, widerSearch());
+    first->setQuery(QStringLiteral("ann"));
+    first->toggle(person("1"));
+    runSync(first->load());
+    EXPECT_EQ(shown(*first), "1 4 8");
+    EXPECT_EQ(searched, QStringList{"ann"});
+
+    const std::shared_ptr<NewChatViewModel> second = pickers.makePeoplePicker(inbox, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->query(), QString());
+    EXPECT_TRUE(second->picked().isEmpty());
+    EXPECT_EQ(second->people().kind(), LoadKind::loading);
 }
