@@ -1,6 +1,7 @@
 #include "DataLayer/LinkPreviews/LinkPresentationFetcher.h"
 
 #include "DataLayer/LinkPreviews/LinkPageHead.h"
+#include "Support/Async/InPool.h"
 
 namespace DataLayer {
 
@@ -60,10 +61,15 @@ Support::Task<std::optional<FetchedLinkMetadata>> LinkPresentationFetcher::fetch
     const std::optional<QByteArray> contentType = response.header("Content-Type");
     if (!isHtmlContentType(contentType))
         co_return std::nullopt;
-    // What follows the head is not read, also when it came in the same piece as the head's end.
-    const qsizetype headEnd = response.body.toLower().indexOf("</head");
-    const LinkPageHead head =
-        LinkPageHead::read(headEnd < 0 ? response.body : response.body.left(headEnd), contentType, response.url);
+    // What follows the head is not read, also when it came in the same piece as the head's end. Parsing up to a
+    // mebibyte is work for the thread pool.
+    const QByteArray body = response.body;
+    const QUrl pageURL = response.url;
+    auto parse = Support::inPool([body, contentType, pageURL] {
+        const qsizetype headEnd = body.toLower().indexOf("</head");
+        return LinkPageHead::read(headEnd < 0 ? body : body.left(headEnd), contentType, pageURL);
+    });
+    const LinkPageHead head = co_await std::move(parse);
 
     FetchedLinkMetadata metadata;
     metadata.title = head.title;
