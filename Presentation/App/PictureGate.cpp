@@ -40,6 +40,11 @@ bool PictureGate::waits(const Domain::PictureTrust::Source& source, const QUrl& 
     return Domain::PictureTrust::waits(source, sender, m_trusted, enabled, m_sites);
 }
 
+bool PictureGate::commentPictureWaits(const QUrl& url, const std::optional<QString>& sender, bool enabled) const
+{
+    return waits(Domain::PictureTrust::source(url, true, m_sites), url, sender, enabled);
+}
+
 bool PictureGate::asksBeforeOpening(const QUrl& link, const std::optional<QString>& sender, bool enabled) const
 {
     return Domain::PictureTrust::asksBeforeOpening(link, sender, m_trusted, enabled, m_web);

@@ -38,6 +38,8 @@ public:
     // A picture revealed once (by its `url`) stays revealed whatever the other arguments.
     bool waits(const Domain::PictureTrust::Source& source, const QUrl& url, const std::optional<QString>& sender,
                bool enabled) const;
+    // A picture attached to a comment, sorted by where it is hosted.
+    bool commentPictureWaits(const QUrl& url, const std::optional<QString>& sender, bool enabled) const;
     bool asksBeforeOpening(const QUrl& link, const std::optional<QString>& sender, bool enabled) const;
     // Remembers for this run that the user revealed the picture.
     Q_INVOKABLE void reveal(const QUrl& url);

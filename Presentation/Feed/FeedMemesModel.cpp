@@ -1,59 +1,15 @@
 #include "Presentation/Feed/FeedMemesModel.h"
 
-#include <QSet>
-
 namespace Presentation {
 
 using Domain::FeedMeme;
 
-FeedMemesModel::FeedMemesModel(QObject* parent) : QAbstractListModel(parent) {}
-
-void FeedMemesModel::setMemes(const QList<FeedMeme>& memes)
-{
-    QSet<QString> nextIds;
-    for (const FeedMeme& meme : memes)
-        nextIds.insert(meme.id);
-    // Rows that are gone go first, from the end so that the rows before keep their numbers.
-    for (qsizetype row = m_memes.size() - 1; row >= 0; --row) {
-        if (nextIds.contains(m_memes[row].id))
-            continue;
-        beginRemoveRows({}, int(row), int(row));
-        m_memes.removeAt(row);
-        endRemoveRows();
-    }
-    const qsizetype kept = m_memes.size();
-    bool samePlaces = memes.size() >= kept;
-    for (qsizetype row = 0; samePlaces && row < kept; ++row)
-        samePlaces = memes[row].id == m_memes[row].id;
-    if (!samePlaces) {
-        beginResetModel();
-        m_memes = memes;
-        endResetModel();
-        return;
-    }
-    for (qsizetype row = 0; row < kept; ++row) {
-        if (memes[row] == m_memes[row])
-            continue;
-        m_memes[row] = memes[row];
-        Q_EMIT dataChanged(index(int(row)), index(int(row)));
-    }
-    if (memes.size() > kept) {
-        beginInsertRows({}, int(kept), int(memes.size() - 1));
-        m_memes.append(memes.mid(kept));
-        endInsertRows();
-    }
-}
-
-int FeedMemesModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_memes.size());
-}
-
 QVariant FeedMemesModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_memes.size())
+    const FeedMeme* row = itemAt(index);
+    if (!row)
         return {};
-    const FeedMeme& meme = m_memes[index.row()];
+    const FeedMeme& meme = *row;
     switch (role) {
     case IdRole:
         return meme.id;

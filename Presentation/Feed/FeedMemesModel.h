@@ -2,15 +2,14 @@
 
 #include "Domain/Feed/FeedMeme.h"
 
-#include <QAbstractListModel>
+#include "Presentation/Common/RowListModel.h"
+
 #include <QList>
 
 namespace Presentation {
 
-// A list of memes for views, changed row by row: rows that keep their place are updated in place, rows that
-// vanish are removed and new rows at the end inserted, so the view keeps its scroll position. Any other
-// change (new rows on top, a new order) resets the rows.
-class FeedMemesModel : public QAbstractListModel {
+// A list of memes for views, changed row by row (changes, inserts, removals), so the view keeps its place.
+class FeedMemesModel : public RowListModel<Domain::FeedMeme> {
     Q_OBJECT
 
 public:
@@ -30,17 +29,13 @@ public:
         IsFeaturedRole,
     };
 
-    explicit FeedMemesModel(QObject* parent = nullptr);
+    using RowListModel::RowListModel;
 
-    void setMemes(const QList<Domain::FeedMeme>& memes);
-    const QList<Domain::FeedMeme>& memes() const { return m_memes; }
+    void setMemes(const QList<Domain::FeedMeme>& memes) { setRows(memes); }
+    const QList<Domain::FeedMeme>& memes() const { return rows(); }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-private:
-    QList<Domain::FeedMeme> m_memes;
 };
 
 } // namespace Presentation

@@ -201,6 +201,8 @@ public:
     Domain::MemeViewer viewerToAnswer{QStringLiteral("1"), false, false, false};
     int viewerCalls = 0;
     QMap<QString, Domain::FeedMeme> known;
+    Domain::MemeFeedback feedbackAnswer;
+    QList<Domain::Account> attachedAnswer;
 
     Support::Task<Domain::MemeViewer> viewer() override
     {
@@ -224,13 +226,13 @@ public:
     {
         calls.append(QStringLiteral("feedback ") + meme.id);
         co_await pass("feedback");
-        co_return Domain::MemeFeedback{};
+        co_return Domain::MemeFeedback(feedbackAnswer);
     }
     Support::Task<QList<Domain::Account>> attachedAccounts(Domain::FeedMeme meme) override
     {
         calls.append(QStringLiteral("attachedAccounts ") + meme.id);
         co_await pass("attachedAccounts");
-        co_return QList<Domain::Account>{};
+        co_return QList<Domain::Account>(attachedAnswer);
     }
     Support::Task<Domain::FeedMeme> setPrivate(bool isPrivate, Domain::FeedMeme meme) override
     {

@@ -1,6 +1,11 @@
 #include "Presentation/Feed/FeedScreenViewModel.h"
+#include "Presentation/Feed/GIFPickerViewModel.h"
+#include "Presentation/Feed/LinkedMemeViewModel.h"
+#include "Presentation/Feed/MemePeopleViewModel.h"
 #include "Presentation/Feed/PostedMemes.h"
 
+#include "tests/Presentation/Creation/FakeCreationServices.h"
+#include "tests/Presentation/Feed/FakeCommentServices.h"
 #include "tests/Presentation/Feed/FakeFeedServices.h"
 
 #include <gtest/gtest.h>
@@ -62,4 +67,60 @@ TEST(FeedScreensInitialState, FreshViewModelsShowTheirStartingValues)
     EXPECT_TRUE(featured->calls.isEmpty());
     EXPECT_EQ(kit.memes->viewerCalls, 0);
     EXPECT_TRUE(kit.memes->calls.isEmpty());
+}
+
+TEST(FeedScreensInitialState, FreshCommentAndMemeScreensShowTheirStartingValues)
+{
+    ActionsKit kit;
+    auto actions = kit.make();
+    auto comments = std::make_shared<CommentFakes::FakeComments>();
+    const Domain::FeedMeme opened = meme("m");
+
+    EXPECT_EQ(CommentTree(), (CommentTree{{}, {}}));
+
+    MemeDetailScreenViewModel detail(opened, kit.memes, comments, actions, std::nullopt, {}, false, kit.clock);
+    EXPECT_FALSE(detail.feedback());
+    EXPECT_FALSE(detail.isUnavailable());
+    EXPECT_TRUE(detail.attached().isEmpty());
+    EXPECT_TRUE(detail.suggestedTags().isEmpty());
+
+    CommentThreadViewModel& thread = *detail.thread();
+    EXPECT_EQ(thread.state().kind(), LoadKind::loading);
+    EXPECT_EQ(thread.tree(), CommentTree());
+    EXPECT_FALSE(thread.focus());
+    EXPECT_FALSE(thread.notificationsMuted());
+    EXPECT_FALSE(thread.pendingDelete());
+    EXPECT_FALSE(thread.hasOlder());
+    EXPECT_FALSE(thread.isLoadingOlder());
+    EXPECT_TRUE(thread.expanded().isEmpty());
+    EXPECT_TRUE(thread.loadingReplies().isEmpty());
+
+    CommentComposerViewModel& composer = *thread.composer();
+    EXPECT_FALSE(composer.attachment());
+    EXPECT_FALSE(composer.replyingTo());
+    EXPECT_FALSE(composer.isPosting());
+    EXPECT_EQ(composer.focusRequests(), 0);
+    EXPECT_EQ(composer.text(), QString());
+    EXPECT_TRUE(composer.people().isEmpty());
+    EXPECT_TRUE(composer.mentionSuggestions().isEmpty());
+
+    auto templates = std::make_shared<CreationFakes::FakeTemplates>();
+    GIFPickerViewModel gifs(templates);
+    EXPECT_FALSE(gifs.hasMore());
+    EXPECT_FALSE(gifs.isLoadingMore());
+    EXPECT_EQ(gifs.page(), 0);
+    EXPECT_EQ(gifs.query(), QString());
+    EXPECT_EQ(gifs.shownQuery(), QString());
+    EXPECT_EQ(gifs.state().kind(), LoadKind::loading);
+
+    LinkedMemeViewModel linked(Domain::CommentLink{"m", std::nullopt, false}, kit.memes, comments, actions, {},
+                               kit.clock);
+    EXPECT_EQ(linked.state().kind(), LoadKind::loading);
+    MemePeopleViewModel people(opened, MemePeopleViewModel::List::laughs, kit.memes);
+    EXPECT_EQ(people.state().kind(), LoadKind::loading);
+
+    EXPECT_TRUE(comments->calls.isEmpty());
+    EXPECT_TRUE(templates->calls.isEmpty());
+    EXPECT_TRUE(kit.memes->calls.isEmpty());
+    EXPECT_EQ(kit.memes->viewerCalls, 0);
 }
