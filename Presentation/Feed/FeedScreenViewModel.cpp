@@ -17,7 +17,7 @@ namespace {
 
 using FeedMemes = QList<FeedMeme>;
 
-bool showsMemes(const FeedList& list)
+bool feedListShowsMemes(const FeedList& list)
 {
     return !list.memes().isEmpty();
 }
@@ -148,7 +148,7 @@ Support::Task<void> FeedScreenViewModel::loadFirstPage(FeedTab tab)
         m_lists.contains(tab) ? std::optional<FeedList>(m_lists.value(tab)) : std::nullopt;
     FeedList shown = before.value_or(FeedList());
     // A list that shows memes keeps showing them while it reloads.
-    if (!showsMemes(shown))
+    if (!feedListShowsMemes(shown))
         shown.state = LoadState<FeedMemes>::loading();
     setEntry(tab, shown);
     const quint64 generation = ++m_generations[tab];
@@ -180,7 +180,7 @@ Support::Task<void> FeedScreenViewModel::loadFirstPage(FeedTab tab)
     }
     if (!page) {
         FeedList failed = m_lists.value(tab, shown);
-        if (!showsMemes(failed))
+        if (!feedListShowsMemes(failed))
             failed.state = LoadState<FeedMemes>::failed();
         setEntry(tab, failed);
         co_return;

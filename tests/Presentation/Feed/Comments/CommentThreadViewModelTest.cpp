@@ -1,6 +1,7 @@
 #include "Presentation/Feed/Comments/CommentThreadViewModel.h"
 
 #include "Domain/Feed/Comments/CommentActionError.h"
+#include "Presentation/App/PictureGate.h"
 #include "Support/Kit/RunSync.h"
 #include "tests/Presentation/Feed/FakeCommentServices.h"
 
@@ -258,4 +259,34 @@ TEST_F(CommentThread, APostedCommentAppearsOnceAndOpensItsThread)
     runSync(thread->composer()->post());
     EXPECT_EQ(comments->calls.filter("replies").size(), 1);
     EXPECT_EQ(commentIds(thread->replies(thread->list().first())), (QStringList{"old-reply", "new3"}));
+}
+
+TEST_F(CommentThread, CommentPicturesFromStrangersWaitBehindTheBlurUntilRevealed)
+{
+    Domain::KnownSites::Hosts hosts;
+    hosts.publicSites = {QStringLiteral("pics.test")};
+    auto gate = std::make_shared<Presentation::PictureGate>(
+        nullptr, Domain::KnownSites(hosts, {}),
+        Domain::AppWeb(QStringLiteral("share.test"), QStringLiteral("app.test"), QStringLiteral("old.test")));
+    bool protectionOn = true;
+    thread = std::make_unique<CommentThreadViewModel>(
+        comments, actions, std::nullopt, Presentation::SearchPeople(), [this] { return meme; }, kit.clock, gate,
+        [&] { return protectionOn; });
+    MemeComment pictured = comment("c1", std::nullopt, QStringLiteral("7"));
+    pictured.attachment = QUrl(QStringLiteral("https://pics.test/cat.jpg"));
+    comments->latestPage = Domain::CommentPage{{pictured, comment("c2")}, false, false};
+    runSync(thread->onAppear());
+
+    const auto* rows = thread->commentsModel();
+    const auto waits = [&](int row) {
+        return rows->data(rows->index(row), Presentation::CommentRowsModel::pictureWaitsRole).toBool();
+    };
+    EXPECT_TRUE(waits(0)) << "a stranger's picture waits";
+    EXPECT_FALSE(waits(1)) << "no picture, nothing to wait for";
+    QSignalSpy answers(rows, &QAbstractItemModel::dataChanged);
+    gate->reveal(*pictured.attachment);
+    EXPECT_FALSE(waits(0));
+    EXPECT_GE(answers.count(), 1) << "the view hears of the reveal";
+    protectionOn = false;
+    EXPECT_FALSE(thread->pictureWaits(comment("c3")));
 }
