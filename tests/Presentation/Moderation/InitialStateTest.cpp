@@ -1,4 +1,5 @@
 #include "Presentation/App/AccountPrivacyViewModel.h"
+#include "Presentation/App/MemeListScreenViewModel.h"
 #include "Presentation/App/SearchScreenViewModel.h"
 #include "Presentation/App/SettingsViewModel.h"
 #include "Presentation/Moderation/ModerationActionViewModel.h"
@@ -10,6 +11,7 @@
 #include "tests/Presentation/Accounts/FakeAccountServices.h"
 #include "tests/Presentation/App/FakeSearch.h"
 #include "tests/Presentation/App/FakeShellServices.h"
+#include "tests/Presentation/Feed/FakeFeedServices.h"
 #include "tests/Presentation/Moderation/FakeStaffServices.h"
 
 #include <gtest/gtest.h>
@@ -90,4 +92,11 @@ TEST(StaffAndSettingsScreensInitialState, FreshViewModelsShowTheirStartingValues
     EXPECT_TRUE(search.matches().isEmpty());
     EXPECT_TRUE(search.people().isEmpty());
     EXPECT_TRUE(search.popular().isEmpty());
+
+    FeedFakes::ActionsKit kit;
+    MemeListScreenViewModel memes(MemeListSource::search(QStringLiteral("cats")),
+                                  std::make_shared<SearchFakes::FakeSearch>(), kit.make(), std::chrono::seconds(1),
+                                  kit.clock);
+    EXPECT_EQ(memes.list(), FeedList()) << "a feed list with its defaults";
+    EXPECT_EQ(memes.list().nextPage, 0);
 }
