@@ -6,14 +6,10 @@
 #include "Rendering/Effects/EffectFilter.h"
 #include "Rendering/Export/GifWriter.h"
 #include "Rendering/Export/JpegWriter.h"
-#include "Rendering/Export/Mp4Writer.h"
 #include "Rendering/Fonts/FontRegistry.h"
 #include "Rendering/Layers/PictureDecoding.h"
+#include "Rendering/MediaCalls.h"
 #include "Rendering/RenderingError.h"
-#include "Rendering/Video/MediaInput.h"
-#include "Rendering/Video/SoundtrackComposition.h"
-#include "Rendering/Video/VideoOverlay.h"
-#include "Rendering/Video/VideoPreview.h"
 #include "Support/Async/InPool.h"
 
 #include <QDir>
@@ -120,7 +116,7 @@ Support::Task<RenderedMeme> withSound(RenderedMeme rendered, Plan plan)
         co_return rendered;
     auto mixing = [video = plan.file(MemeRenderer::mp4Name), sound = *plan.sound, start = plan.soundtrack->start,
                    volume = plan.soundtrack->volume, output = plan.file(MemeRenderer::soundMp4Name),
-                   cancel = plan.cancel] { addSoundtrack(video, sound, start, volume, output, cancel); };
+                   cancel = plan.cancel] { MediaCalls::addSoundtrack(video, sound, start, volume, output, cancel); };
     Support::Task<void> job = Support::inPool(std::move(mixing));
     co_await std::move(job);
     rendered.fileURL = plan.url(MemeRenderer::soundMp4Name);
@@ -150,9 +146,12 @@ Support::Task<RenderedMeme> movingOutput(FrameSequence sequence, OverlayTimeline
     }
     plan.cancel.throwIfCancelled();
     const QSize even = evenSize(layout.canvasSize);
-    Support::Task<void> encoding = writeMP4(frames, delays, plan.url(MemeRenderer::mp4Name), even.width(),
-                                            even.height(), sound ? plan.soundLength() : defaultSeconds);
-    co_await std::move(encoding);
+    auto encoding = [frames, delays, url = plan.url(MemeRenderer::mp4Name), even,
+                     seconds = sound ? plan.soundLength() : defaultSeconds] {
+        MediaCalls::encodeMP4(frames, delays, url, even.width(), even.height(), seconds);
+    };
+    Support::Task<void> encode = Support::inPool(std::move(encoding));
+    co_await std::move(encode);
     auto previewing = [first = frames.first(), url = plan.url(MemeRenderer::previewName)] {
         writeJPEG(first, url, jpegQuality);
     };
@@ -249,9 +248,9 @@ Support::Task<RenderedMeme> renderVideo(PreparedMedia media, OverlayRenderer::Re
                       cancel = plan.cancel] {
         if (video.isEmpty())
             throw RenderingError::cannotRead(file);
-        overlayVideo(video, overlay.layout, overlay.timeline, even, output, cancel);
+        MediaCalls::overlayVideo(video, overlay.layout, overlay.timeline, even, output, cancel);
         cancel.throwIfCancelled();
-        writeVideoPreview(output, preview);
+        MediaCalls::writeVideoPreview(output, preview);
     };
     Support::Task<void> job = Support::inPool(std::move(composing));
     co_await std::move(job);
@@ -271,7 +270,6 @@ MemeRenderer::MemeRenderer(std::optional<QString> stickerDirectory, std::optiona
     : m_overlays(LayerImageLoader(std::move(stickerDirectory), std::move(http))),
       m_soundDirectory(std::move(soundDirectory))
 {
-    quietMediaLibrary();
 }
 
 std::optional<QString> MemeRenderer::soundFile(const std::optional<MemeSoundtrack>& soundtrack, const QString& assets,

@@ -1,9 +1,13 @@
-# daduzed_add_module(<Name> [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [RESOURCES ...])
+# daduzed_add_module(<Name> [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [RESOURCES ...] [EXCLUDE regex])
 # A static library from every .cpp/.h below the calling folder.
 function(daduzed_add_module name)
-  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  # Sources that go into another library (EXCLUDE: a regular expression on their paths).
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   set(cpp_sources ${sources})
   list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
   if(NOT cpp_sources)

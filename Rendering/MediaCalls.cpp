@@ -1,0 +1,55 @@
+#include "Rendering/MediaCalls.h"
+
+#include "Platform/MediaLibrary.h"
+#include "Rendering/RenderingError.h"
+#include "Rendering/Video/MediaLibraryTable.h"
+
+namespace Rendering::MediaCalls {
+
+namespace {
+
+const MediaLibraryTable& mediaTable()
+{
+    struct Found {
+        const MediaLibraryTable* table = nullptr;
+        QString failure;
+    };
+    static const Found found = [] {
+        Found result;
+        using Answer = const MediaLibraryTable* (*)();
+        if (auto answer = reinterpret_cast<Answer>(
+                Platform::MediaLibrary::function(mediaLibraryTableName, &result.failure)))
+            result.table = answer();
+        return result;
+    }();
+    if (!found.table)
+        throw RenderingError::cannotEncode(found.failure);
+    return *found.table;
+}
+
+} // namespace
+
+void overlayVideo(const QString& video, const MemeLayout& layout, const OverlayTimeline& timeline, QSize outputSize,
+                  const QString& output, const Support::CancelToken& token)
+{
+    mediaTable().overlayVideo(video, layout, timeline, outputSize, output, token);
+}
+
+void writeVideoPreview(const QString& video, const QString& output)
+{
+    mediaTable().writeVideoPreview(video, output);
+}
+
+void encodeMP4(const QList<QImage>& frames, const QList<double>& delays, const QUrl& file, double width,
+               double height, double seconds)
+{
+    mediaTable().encodeMP4(frames, delays, file, width, height, seconds);
+}
+
+void addSoundtrack(const QString& video, const QString& sound, double start, double volume, const QString& output,
+                   const Support::CancelToken& token)
+{
+    mediaTable().addSoundtrack(video, sound, start, volume, output, token);
+}
+
+} // namespace Rendering::MediaCalls

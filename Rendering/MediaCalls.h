@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Rendering/MemeLayout.h"
+#include "Rendering/Overlay/OverlayTimeline.h"
+#include "Support/Async/Cancellation.h"
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+// The renderer's FFmpeg work, called through the media library (Platform::MediaLibrary), which is loaded on the
+// first call: the same functions as overlayVideo, writeVideoPreview, encodeMP4 and addSoundtrack, with the same
+// results and errors. When the library cannot be loaded they throw RenderingError::cannotEncode with the loader's
+// reason.
+namespace Rendering::MediaCalls {
+
+void overlayVideo(const QString& video, const MemeLayout& layout, const OverlayTimeline& timeline, QSize outputSize,
+                  const QString& output, const Support::CancelToken& token = {});
+void writeVideoPreview(const QString& video, const QString& output);
+void encodeMP4(const QList<QImage>& frames, const QList<double>& delays, const QUrl& file, double width,
+               double height, double seconds);
+void addSoundtrack(const QString& video, const QString& sound, double start, double volume, const QString& output,
+                   const Support::CancelToken& token = {});
+
+} // namespace Rendering::MediaCalls
