@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Domain/Feed/MemeUseCases.h"
+#include "Presentation/Creation/FreshPosts.h"
 #include "Presentation/Feed/FeedTab.h"
 #include "Support/Async/Clock.h"
 #include "Support/Async/Task.h"
@@ -16,7 +17,7 @@ namespace Presentation {
 // The memes the user posted during this run, so that a feed shows a fresh own post on top at once, before the
 // server ranks it. The publish screen reports each post; the feed screen pins them. Entries are never
 // removed; nothing is stored on disk. Confined to the main thread.
-class PostedMemes : public QObject {
+class PostedMemes : public QObject, public FreshPosts {
     Q_OBJECT
     Q_PROPERTY(qint64 version READ version NOTIFY versionChanged)
 
@@ -34,7 +35,7 @@ public:
     qint64 version() const { return m_version; }
 
     // Fetches the posted meme and keeps it; a failed or empty lookup keeps nothing. Never fails.
-    Support::Task<void> posted(std::optional<QString> id);
+    Support::Task<void> posted(std::optional<QString> id) override;
     // The tab's list with the own posts that qualify on top, each once, as the list's copy when it has one.
     QList<Domain::FeedMeme> onTop(const QList<Domain::FeedMeme>& list, FeedTab tab) const;
 
