@@ -1,7 +1,10 @@
 #include "Presentation/Moderation/ModerationActionViewModel.h"
 
+#include "Domain/Feed/Moderation/ModerationUseCasesImpl.h"
+
 #include "Support/Kit/RunSync.h"
 #include "Support/Kit/TestClock.h"
+#include "tests/Domain/Feed/FeedTesting.h"
 #include "tests/Presentation/Moderation/FakeStaffServices.h"
 
 #include <QSignalSpy>
@@ -136,4 +139,59 @@ TEST_F(ModerationSheetTest, OneConfirmationAtATimeAndFailuresStay)
     const auto sent = confirmed(*model, {3, std::nullopt});
     EXPECT_EQ(std::get<ModerationDecision::Ban>(sent.value).note, QStringLiteral("typed later"));
     EXPECT_EQ(model->failure(), QStringLiteral("That didn't work. Try again.")) << "a success does not clear it";
+}
+
+namespace {
+
+// The moderation server as the real use cases reach it: records each decision and answers strike 2.
+class DecisionLog final : public Domain::ModerationRepository {
+public:
+    QList<std::pair<ModerationTarget, ModerationDecision>> resolved;
+
+    Support::Task<QList<Domain::ReportedMeme>> reportedMemes(qint64) override { co_return {}; }
+    Support::Task<QList<Domain::ReportedAccount>> reportedAccounts(qint64) override { co_return {}; }
+    Support::Task<Domain::ModerationOutcome> resolve(ModerationTarget target, ModerationDecision decision) override
+    {
+        resolved.append({target, decision});
+        co_return Domain::ModerationOutcome{2, std::nullopt};
+    }
+    Support::Task<QList<Domain::ModerationLogEntry>> log(qint64) override { co_return {}; }
+};
+
+} // namespace
+
+// Over the real use cases: the two decisions that make no sense are refused before anything is sent and show
+// the sheet's one failure text; a long note reaches the server trimmed and clipped.
+TEST(ModerationSheetOverTheUseCases, RefusedDecisionsAndTheNoteClipping)
+{
+    auto server = std::make_shared<DecisionLog>();
+    auto session = std::make_shared<FeedTesting::StubSession>();
+    session->account = FeedTesting::staff(QStringLiteral("9"), true, false);
+    auto useCases = std::make_shared<Domain::ModerationUseCasesImpl>(server, session);
+    auto clock = std::make_shared<TestKit::TestClock>();
+    const auto confirmAs = [](ModerationActionViewModel& sheet) { return runSync(sheet.confirm()); };
+
+    ModerationActionViewModel removeAccount(
+        ModerationRequest{ModerationTarget::account(person(QStringLiteral("5"))), Kind::remove}, useCases, clock);
+    removeAccount.setReason(ReportReason::spam);
+    ModerationActionViewModel banOrphan(ModerationRequest{ModerationTarget::meme(meme(QStringLiteral("m1"))), Kind::ban},
+                                        useCases, clock);
+    banOrphan.setReason(ReportReason::spam);
+    for (ModerationActionViewModel* sheet : {&removeAccount, &banOrphan}) {
+        EXPECT_FALSE(confirmAs(*sheet));
+        EXPECT_EQ(sheet->failure(), QStringLiteral("That didn't work. Try again."));
+    }
+    EXPECT_TRUE(server->resolved.isEmpty()) << "refused before anything is sent";
+
+    ModerationActionViewModel ban(ModerationRequest{ModerationTarget::account(person(QStringLiteral("5"))), Kind::ban},
+                                  useCases, clock);
+    ban.setReason(ReportReason::harassment);
+    ban.setNote(QStringLiteral("  ") + QString(600, u'x') + QStringLiteral("\n"));
+    const auto outcome = confirmAs(ban);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(ban.doneMessage(*outcome), QStringLiteral("🚫 Banned for 12 hours (strike 2)"));
+    ASSERT_EQ(server->resolved.size(), 1);
+    const auto& sent = std::get<ModerationDecision::Ban>(server->resolved.first().second.value);
+    EXPECT_EQ(sent.note, QString(Domain::ModerationUseCasesImpl::noteLimit, u'x'));
+    EXPECT_FALSE(sent.removingMeme);
 }
