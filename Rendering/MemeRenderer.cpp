@@ -185,7 +185,11 @@ Support::Task<RenderedMeme> renderStill(PreparedMedia media, OverlayRenderer::Re
             const std::optional<QImage> drawn = overlay.timeline.frame(0);
             if (!drawn)
                 throw RenderingError::cannotDraw();
-            const std::optional<QImage> frame = composeFrame(picture, overlay.layout, *drawn);
+            // Drawn straight into opaque pixels, which the JPEG encoder takes as they are, when nothing in it can be
+            // see-through.
+            std::optional<QImage> frame = composeOpaqueFrame(picture, overlay.layout, *drawn);
+            if (!frame)
+                frame = composeFrame(picture, overlay.layout, *drawn);
             if (!frame)
                 throw RenderingError::cannotDraw();
             writeJPEG(*frame, url, jpegQuality);

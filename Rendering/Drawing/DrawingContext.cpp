@@ -15,21 +15,33 @@ void describe(QImage& image)
     if (!image.colorSpace().isValid())
         image.setColorSpace(QColorSpace::SRgb);
 }
-} // namespace
 
-std::optional<QImage> makeBitmap(double width, double height)
+std::optional<QImage> bitmapOfFormat(double width, double height, QImage::Format format)
 {
     // Checked before any conversion to an integer: NaN, infinities and absurd sizes never reach one.
     if (!std::isfinite(width) || !std::isfinite(height) || width > maxDimension || height > maxDimension)
         return std::nullopt;
     const int w = std::max(1, int(std::ceil(width)));
     const int h = std::max(1, int(std::ceil(height)));
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage image(w, h, format);
     if (image.isNull())
         return std::nullopt;
-    image.fill(Qt::transparent);
     describe(image);
     return image;
+}
+} // namespace
+
+std::optional<QImage> makeBitmap(double width, double height)
+{
+    std::optional<QImage> image = bitmapOfFormat(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image)
+        image->fill(Qt::transparent);
+    return image;
+}
+
+std::optional<QImage> makeOpaqueBitmap(double width, double height)
+{
+    return bitmapOfFormat(width, height, QImage::Format_RGB32);
 }
 
 void prepare(QPainter& painter)

@@ -16,6 +16,8 @@ inline constexpr double maxDimension = 32768;
 // A new, fully transparent sRGB bitmap (premultiplied alpha) of ceil(width) × ceil(height) pixels, each at least
 // 1. None when a dimension is not finite or larger than maxDimension, or the memory cannot be had.
 std::optional<QImage> makeBitmap(double width, double height);
+// The same size and description, opaque (RGB32) and not filled: for pictures that cover every pixel.
+std::optional<QImage> makeOpaqueBitmap(double width, double height);
 
 // Turns on antialiasing and smooth scaling, as every drawing step wants.
 void prepare(QPainter& painter);

@@ -29,9 +29,26 @@ QSize boundedPictureSize(QSize size, double maxPixelSize)
     return QSize(std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale))));
 }
 
+// The built-in or plugin reader for the formats photos come in, told by their first bytes; none for others.
+QByteArray photoFormat(const QByteArray& head)
+{
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return "jpeg";
+    return {};
+}
+
 void configure(QImageReader& reader, double maxPixelSize)
 {
-    reader.setDecideFormatFromContent(true);
+    // A format told by its first bytes goes straight to its reader. Others are decided from the content by
+    // every reader there is, which loads each image format plugin to ask it.
+    if (const QByteArray format = photoFormat(reader.device()->peek(8)); !format.isEmpty()) {
+        reader.setFormat(format);
+        reader.setAutoDetectImageFormat(false);
+    } else {
+        reader.setDecideFormatFromContent(true);
+    }
     reader.setAutoTransform(true);
     reader.setAllocationLimit(allocationLimitMB);
     const QSize stored = reader.size();

@@ -140,18 +140,64 @@ FrameSequence OverlayTimeline::loopedFrames(const QList<QImage>& frames, const Q
     return sequence;
 }
 
+namespace {
+
+bool hasOnlyOpaquePixels(const QImage& picture)
+{
+    if (!picture.hasAlphaChannel())
+        return true;
+    const QImage pixels = picture.format() == QImage::Format_ARGB32_Premultiplied ||
+                                  picture.format() == QImage::Format_ARGB32
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x)
+            if (qAlpha(row[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+// Whether the picture rectangle covers every pixel of the canvas whole: whole-pixel edges around it.
+bool pictureCoversCanvas(const MemeLayout& layout)
+{
+    const QRectF& P = layout.pictureRect;
+    const auto whole = [](double value) { return value == std::round(value); };
+    const QSize canvas(int(std::ceil(layout.canvasSize.width())), int(std::ceil(layout.canvasSize.height())));
+    return whole(P.left()) && whole(P.top()) && whole(P.right()) && whole(P.bottom()) &&
+           P.contains(QRectF(QPointF(0, 0), QSizeF(canvas)));
+}
+
+void drawFrame(QImage& canvas, const QImage& background, const MemeLayout& layout, const QImage& overlay)
+{
+    QPainter painter(&canvas);
+    DrawingContext::prepare(painter);
+    if (layout.bandRect)
+        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(canvas.size())), Qt::white);
+    painter.drawImage(layout.pictureRect, background);
+    painter.drawImage(QPointF(0, 0), overlay);
+}
+
+} // namespace
+
+std::optional<QImage> composeOpaqueFrame(const QImage& background, const MemeLayout& layout, const QImage& overlay)
+{
+    // A band's white fill lies under everything; without one the picture must cover the canvas with opaque pixels.
+    if (!layout.bandRect && !(pictureCoversCanvas(layout) && hasOnlyOpaquePixels(background)))
+        return std::nullopt;
+    std::optional<QImage> canvas =
+        DrawingContext::makeOpaqueBitmap(layout.canvasSize.width(), layout.canvasSize.height());
+    if (canvas)
+        drawFrame(*canvas, background, layout, overlay);
+    return canvas;
+}
+
 std::optional<QImage> composeFrame(const QImage& background, const MemeLayout& layout, const QImage& overlay)
 {
     std::optional<QImage> canvas = DrawingContext::makeBitmap(layout.canvasSize.width(), layout.canvasSize.height());
-    if (!canvas)
-        return std::nullopt;
-    QPainter painter(&*canvas);
-    DrawingContext::prepare(painter);
-    if (layout.bandRect)
-        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(canvas->size())), Qt::white);
-    painter.drawImage(layout.pictureRect, background);
-    painter.drawImage(QPointF(0, 0), overlay);
-    painter.end();
+    if (canvas)
+        drawFrame(*canvas, background, layout, overlay);
     return canvas;
 }
 

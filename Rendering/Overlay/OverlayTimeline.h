@@ -73,6 +73,12 @@ struct OverlayTimeline {
 // stretched into the picture rectangle, the overlay over the whole canvas. None when the bitmap cannot be made.
 std::optional<QImage> composeFrame(const QImage& background, const MemeLayout& layout, const QImage& overlay);
 
+// composeFrame's picture drawn straight into opaque pixels (RGB32), for output without alpha such as JPEG: the
+// same pixels composeFrame's would have once made opaque. None when that frame could have see-through pixels (no
+// band, and a background with transparency or one that leaves part of the canvas or a partly covered edge), or
+// when the bitmap cannot be made.
+std::optional<QImage> composeOpaqueFrame(const QImage& background, const MemeLayout& layout, const QImage& overlay);
+
 // Draws `picture` into a rectangle of canvas pixels turned by `rotation` radians (clockwise) about its centre.
 void drawTurned(QPainter& painter, const QImage& picture, const QRectF& rect, double rotation);
 

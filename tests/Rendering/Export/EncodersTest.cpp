@@ -9,7 +9,9 @@
 #include "Support/Kit/TemporaryFolder.h"
 
 #include <QFile>
+#include <QColorSpace>
 #include <QImageReader>
+#include <QImageWriter>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -141,6 +143,40 @@ TEST(JpegWriter, WritesAReadableJpegAndReplacesTheFile)
 
     expectEncodeFailure([&] { writeJPEG(solid({4, 4}, Qt::red), QUrl::fromLocalFile(folder.path()), 0.9); },
                         QStringLiteral("jpeg"));
+}
+
+TEST(JpegWriter, KeepsTheProfileDensityAndPixelsOfQtsOwnWriter)
+{
+    // An odd size, colour running every way, a colour profile and 72 dots per inch, as the renderer's canvases.
+    QImage picture(97, 61, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 255 / 96, y * 255 / 60, (x * y) % 256));
+    picture.setColorSpace(QColorSpace::SRgb);
+    picture.setDotsPerMeterX(2835);
+    picture.setDotsPerMeterY(2835);
+    TestKit::TemporaryFolder folder;
+    const QString ours = folder.filePath("ours.jpg"), qts = folder.filePath("qt.jpg");
+    writeJPEG(picture, QUrl::fromLocalFile(ours), 0.9);
+    QImageWriter writer(qts, "jpeg");
+    writer.setQuality(90);
+    ASSERT_TRUE(writer.write(picture));
+
+    const QImage a(ours), b(qts);
+    ASSERT_EQ(a.size(), picture.size());
+    ASSERT_EQ(b.size(), picture.size());
+    EXPECT_EQ(a.colorSpace(), QColorSpace(QColorSpace::SRgb));
+    EXPECT_NEAR(a.dotsPerMeterX(), 2835, 20);
+    EXPECT_NEAR(a.dotsPerMeterY(), 2835, 20);
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        }
+    // The same encoder with the same settings.
+    EXPECT_EQ(worst, 0);
 }
 
 TEST(GifWriter, WritesALoopingGifWithPerFrameDelays)

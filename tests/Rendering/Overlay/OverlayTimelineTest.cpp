@@ -1,6 +1,7 @@
 #include "Rendering/Media/MediaFixtures.h"
 #include "Rendering/Overlay/OverlayTimeline.h"
 
+#include <QColorSpace>
 #include <QPainter>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -227,4 +228,53 @@ TEST(OverlayTimeline, ComposedFrameHasAnOpaqueWhiteBandOnlyWithABand)
     // The background is stretched over the whole canvas.
     for (QPoint corner : {QPoint(0, 0), QPoint(99, 0), QPoint(0, 49), QPoint(99, 49)})
         EXPECT_EQ(without->pixelColor(corner).rgba(), QColor(Qt::darkGreen).rgba());
+}
+
+TEST(OverlayTimeline, OpaqueFrameIsTheComposedFrameMadeOpaque)
+{
+    // A background in colour steps, stretched; one with a see-through corner; an overlay with soft edges.
+    QImage opaque(10, 5, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 10; ++x)
+            opaque.setPixel(x, y, qRgb(x * 25, y * 50, 90));
+    QImage seeThrough = opaque;
+    seeThrough.setPixel(0, 0, qRgba(20, 10, 0, 40));
+    QImage overlay = solid(QSize(100, 70), Qt::transparent);
+    {
+        QPainter painter(&overlay);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(255, 255, 255, 200));
+        painter.setPen(QPen(Qt::black, 3));
+        painter.drawEllipse(QRectF(10.5, 4.25, 60, 30));
+        painter.fillRect(QRect(50, 30, 40, 20), QColor(255, 0, 0, 90));
+    }
+    const MemeLayout banded = MemeLayout::make(Domain::MemeStyle::topOnly, QSizeF(100, 50), 0);
+    const MemeLayout plain = MemeLayout::make(Domain::MemeStyle::topAndBottom, QSizeF(100, 50), 0);
+    const MemeLayout fractional = MemeLayout::make(Domain::MemeStyle::topAndBottom, QSizeF(100.5, 50.25), 0);
+    struct Case {
+        const char* name;
+        QImage background;
+        const MemeLayout& layout;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"band under an opaque background", opaque, banded, true},
+        {"band under a see-through background", seeThrough, banded, true},
+        {"opaque background over the whole canvas", opaque, plain, true},
+        {"see-through background without a band", seeThrough, plain, false},
+        {"picture edge through a pixel", opaque, fractional, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QImage> frame = composeOpaqueFrame(c.background, c.layout, overlay);
+        ASSERT_EQ(frame.has_value(), c.drawn);
+        if (!frame)
+            continue;
+        const std::optional<QImage> composed = composeFrame(c.background, c.layout, overlay);
+        ASSERT_TRUE(composed);
+        EXPECT_EQ(frame->format(), QImage::Format_RGB32);
+        EXPECT_EQ(*frame, composed->convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(frame->colorSpace(), composed->colorSpace());
+        EXPECT_EQ(frame->dotsPerMeterX(), composed->dotsPerMeterX());
+    }
 }
