@@ -56,11 +56,18 @@ caption_layer() { # WIDTH HEIGHT OUT
 [ -f "$in/captions-480x360.png" ] || caption_layer 480 360 "$in/captions-480x360.png"
 [ -f "$in/photo.ppm" ] || "$im" "$in/photo.png" "$in/photo.ppm"
 
-# One timed run: prints "wall cpu peakKiB".
+# One timed run: prints "wall cpu peakKiB". Times come from wait4, to the microsecond (/usr/bin/time counts in
+# hundredths of a second, which rounds a bare encode to nothing); the peak from /usr/bin/time, whose child does not
+# start as a copy of the timing program.
 timed() {
-  /usr/bin/time -o "$work/time.txt" -f '%e %U %S %M' taskset -c "$cpus" "$@" >/dev/null 2>"$work/stderr.txt" ||
-    { echo "failed: $*" >&2; cat "$work/stderr.txt" >&2; exit 1; }
-  awk '{printf "%s %.3f %s\n", $1, $2 + $3, $4}' "$work/time.txt"
+  python3 -c 'import os, subprocess, sys, time
+start = time.perf_counter()
+child = subprocess.Popen(sys.argv[2:], stdout=subprocess.DEVNULL)
+_, status, use = os.wait4(child.pid, 0)
+with open(sys.argv[1]) as peak:
+    print("%.4f %.4f %s" % (time.perf_counter() - start, use.ru_utime + use.ru_stime, peak.read().split()[-1]))
+sys.exit(os.waitstatus_to_exitcode(status))' "$work/peak.txt" /usr/bin/time -o "$work/peak.txt" -f '%M' \
+    taskset -c "$cpus" "$@" 2>"$work/stderr.txt" || { echo "failed: $*" >&2; cat "$work/stderr.txt" >&2; exit 1; }
 }
 
 declare -A wall cpu peak
@@ -97,7 +104,7 @@ done
 ssim() { ffmpeg -v info -i "$1" -i "$in/source/%03d.png" -lavfi "[0][1]ssim" -f null - 2>&1 | sed -n 's/.*All:\([0-9.]*\).*/\1/p' | tail -1; }
 m() { echo "${!1}" | median; }
 report() { # NAME
-  printf '%-13s wall %6.3f s  cpu %6.3f s  peak %6.1f MiB\n' "$1" "$(echo "${wall[$1]}" | median)" \
+  printf '%-13s wall %7.4f s  cpu %7.4f s  peak %6.1f MiB\n' "$1" "$(echo "${wall[$1]}" | median)" \
     "$(echo "${cpu[$1]}" | median)" "$(echo "${peak[$1]} / 1024" | bc -l)"
 }
 echo "cores: $(nproc) on the machine, runs pinned to $cpus; $runs paired runs, medians"
