@@ -21,7 +21,11 @@ const LoadedMediaLibrary& loadedMediaLibrary()
         const QString installed = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
         const QString besideProgram =
             QFileInfo(installed).dir().filePath(QStringLiteral("../lib/daduzed/") + QLatin1String(fileName));
+        // The build tree's folder is named outright as well: a sanitizer's dlopen interceptor makes the loader
+        // read its own run path instead of the program's, so a bare name is not found in sanitized builds.
+        const QString inBuildTree = QDir(QStringLiteral(DADUZED_BUILD_LIBRARY_DIR)).filePath(QLatin1String(fileName));
         for (const QByteArray& path : {QFileInfo::exists(besideProgram) ? besideProgram.toLocal8Bit() : QByteArray(),
+                                       QFileInfo::exists(inBuildTree) ? inBuildTree.toLocal8Bit() : QByteArray(),
                                        QByteArray(fileName)}) {
             if (path.isEmpty())
                 continue;

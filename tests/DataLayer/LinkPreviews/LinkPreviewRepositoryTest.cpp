@@ -200,7 +200,7 @@ TEST_F(LinkPreviewRepositoryTest, MemoryIsEmptiedWhenItIsFull)
         web->answers.insert(links.last().toString(), titled(QString::number(i)));
         runSync(previews->preview(links.last()));
     }
-    EXPECT_EQ(previews->cachedPreview(links[399])->title, std::nullopt) << "it holds only the newest";
+    EXPECT_FALSE(previews->cachedPreview(links[399]).has_value()) << "it holds only the newest";
     EXPECT_EQ(previews->cachedPreview(links[400])->title, QString("400"));
     EXPECT_EQ(previews->cachedPreview(links[0]), std::nullopt);
 }
