@@ -124,7 +124,7 @@ QVariant AccountPrivacyViewModel::failureForView() const
 
 void AccountPrivacyViewModel::setFailureForView(const QVariant& failure)
 {
-    setFailure(failure.isNull() ? std::nullopt : std::optional<QString>(failure.toString()));
+    setFailure(optionalTextFromView(failure));
 }
 
 } // namespace Presentation

@@ -60,7 +60,7 @@ QVariant NotificationsScreenViewModel::failureForView() const
 
 void NotificationsScreenViewModel::setFailureForView(const QVariant& failure)
 {
-    setFailure(failure.isNull() ? std::nullopt : std::optional<QString>(failure.toString()));
+    setFailure(optionalTextFromView(failure));
 }
 
 // MARK: - Local changes

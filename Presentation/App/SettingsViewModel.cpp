@@ -151,7 +151,7 @@ QVariant SettingsViewModel::noticeForView() const
 
 void SettingsViewModel::setNoticeForView(const QVariant& notice)
 {
-    setNotice(notice.isNull() ? std::nullopt : std::optional<QString>(notice.toString()));
+    setNotice(optionalTextFromView(notice));
 }
 
 QVariant SettingsViewModel::failureForView() const
@@ -161,7 +161,7 @@ QVariant SettingsViewModel::failureForView() const
 
 void SettingsViewModel::setFailureForView(const QVariant& failure)
 {
-    setFailure(failure.isNull() ? std::nullopt : std::optional<QString>(failure.toString()));
+    setFailure(optionalTextFromView(failure));
 }
 
 } // namespace Presentation

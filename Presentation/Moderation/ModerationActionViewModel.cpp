@@ -150,7 +150,7 @@ QVariant ModerationActionViewModel::failureForView() const
 
 void ModerationActionViewModel::setFailureForView(const QVariant& failure)
 {
-    setFailure(failure.isNull() ? std::nullopt : std::optional<QString>(failure.toString()));
+    setFailure(optionalTextFromView(failure));
 }
 
 } // namespace Presentation

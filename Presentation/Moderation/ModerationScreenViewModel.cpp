@@ -215,7 +215,7 @@ QVariant ModerationScreenViewModel::toastForView() const
 
 void ModerationScreenViewModel::setToastForView(const QVariant& toast)
 {
-    setToast(toast.isNull() ? std::nullopt : std::optional<QString>(toast.toString()));
+    setToast(optionalTextFromView(toast));
 }
 
 QVariant ModerationScreenViewModel::failureForView() const
@@ -225,7 +225,7 @@ QVariant ModerationScreenViewModel::failureForView() const
 
 void ModerationScreenViewModel::setFailureForView(const QVariant& failure)
 {
-    setFailure(failure.isNull() ? std::nullopt : std::optional<QString>(failure.toString()));
+    setFailure(optionalTextFromView(failure));
 }
 
 } // namespace Presentation

@@ -221,7 +221,7 @@ QVariant RoleEditorViewModel::toastForView() const
 
 void RoleEditorViewModel::setToastForView(const QVariant& toast)
 {
-    setToast(toast.isNull() ? std::nullopt : std::optional<QString>(toast.toString()));
+    setToast(optionalTextFromView(toast));
 }
 
 QVariant RoleEditorViewModel::failureForView() const
@@ -231,7 +231,7 @@ QVariant RoleEditorViewModel::failureForView() const
 
 void RoleEditorViewModel::setFailureForView(const QVariant& failure)
 {
-    setFailure(failure.isNull() ? std::nullopt : std::optional<QString>(failure.toString()));
+    setFailure(optionalTextFromView(failure));
 }
 
 } // namespace Presentation
