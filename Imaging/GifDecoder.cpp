@@ -112,12 +112,17 @@ bool GifDecoder::compose(const GifStructure::Frame& frame)
     return true;
 }
 
-std::optional<QImage> GifDecoder::next(QSize size)
+bool GifDecoder::advance()
 {
     if (!canDecode() || m_next >= frameCount())
-        return std::nullopt;
+        return false;
     const GifStructure::Frame frame = m_structure->frames.at(m_next++);
-    if (!compose(frame) || size.isEmpty())
+    return compose(frame);
+}
+
+std::optional<QImage> GifDecoder::next(QSize size)
+{
+    if (!advance() || size.isEmpty())
         return std::nullopt;
     if (size == m_canvasSize)
         return m_canvas.copy();

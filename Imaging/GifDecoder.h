@@ -33,6 +33,9 @@ public:
     // cannot be decoded, after the last frame, or when `size` is empty (a frame that is only composed because the
     // frames after it build on it).
     std::optional<QImage> next(QSize size);
+    // Composes the next frame without making a picture of it: false when that frame cannot be decoded or after the
+    // last frame.
+    bool advance();
 
 private:
     struct Raster;

@@ -4,9 +4,11 @@
 #include "Domain/Memes/WatermarkStamp.h"
 #include "Platform/Files.h"
 #include "Rendering/Effects/EffectFilter.h"
+#include "Rendering/Export/FrameProvider.h"
 #include "Rendering/Export/GifWriter.h"
 #include "Rendering/Export/JpegWriter.h"
 #include "Rendering/Fonts/FontRegistry.h"
+#include "Rendering/Layers/LayerImageLoader.h"
 #include "Rendering/Layers/PictureDecoding.h"
 #include "Rendering/MediaCalls.h"
 #include "Rendering/RenderingError.h"
@@ -90,23 +92,53 @@ QImage loadPicture(const QUrl& file, double maxPixelSize, std::optional<Domain::
     return EffectFilter::apply(effect, *picture);
 }
 
-// Every frame composed once; the GIF, the MP4 and the preview share them.
-QList<QImage> composeFrames(const FrameSequence& sequence, const OverlayTimeline& timeline, const MemeLayout& layout,
-                            const Support::CancelToken& cancel)
-{
-    QList<QImage> composed;
-    composed.reserve(sequence.size());
-    for (qsizetype i = 0; i < sequence.size(); ++i) {
-        cancel.throwIfCancelled();
-        const std::optional<QImage> overlay = timeline.frame(sequence.overlayTimes[i]);
-        if (!overlay)
-            continue;
-        if (std::optional<QImage> frame = composeFrame(sequence.backgrounds[i], layout, *overlay))
-            composed.append(*std::move(frame));
+// Where a moving meme's background frames come from: one picture, or an animation decoded as it is needed, with
+// the document's effect.
+struct MovingBackground {
+    QImage still;
+    std::optional<PictureDecoding::FrameStream> animation;
+    std::optional<Domain::MemeEffect> effect;
+
+    QImage frame(qsizetype index)
+    {
+        if (!animation)
+            return still;
+        return EffectFilter::apply(effect, animation->frame(index));
     }
-    if (composed.isEmpty() || composed.size() != sequence.size())
-        throw RenderingError::cannotDraw();
-    return composed;
+};
+
+// Composes output frame i when a writer asks for it. Each writer gets a provider of its own (the background's
+// decoding state is its own), so that no frame list is ever held whole.
+FrameProvider frameComposer(MovingBackground background, std::shared_ptr<const FrameSequence> sequence,
+                            std::shared_ptr<const OverlayTimeline> timeline, MemeLayout layout,
+                            Support::CancelToken cancel)
+{
+    auto state = std::make_shared<MovingBackground>(std::move(background));
+    return [state, sequence, timeline, layout, cancel](qsizetype i) {
+        cancel.throwIfCancelled();
+        if (i < 0 || i >= sequence->size())
+            throw RenderingError::cannotDraw();
+        const std::optional<QImage> overlay = timeline->frame(sequence->overlayTimes[i]);
+        const QImage picture = state->frame(sequence->backgrounds[i]);
+        if (!overlay || picture.isNull())
+            throw RenderingError::cannotDraw();
+        // Opaque frames are drawn straight into opaque pixels, which both encoders take without converting.
+        std::optional<QImage> frame = composeOpaqueFrame(picture, layout, *overlay);
+        if (!frame)
+            frame = composeFrame(picture, layout, *overlay);
+        if (!frame)
+            throw RenderingError::cannotDraw();
+        return *std::move(frame);
+    };
+}
+
+// Every frame of a provider at once, for writers that still take a list.
+QList<QImage> gatheredFrames(const FrameProvider& frames, qsizetype count)
+{
+    QList<QImage> gathered;
+    for (qsizetype i = 0; i < count; ++i)
+        gathered.append(frames(i));
+    return gathered;
 }
 
 // Lays the sound under the written MP4; the result with the sound version as its main file.
@@ -123,40 +155,42 @@ Support::Task<RenderedMeme> withSound(RenderedMeme rendered, Plan plan)
     co_return rendered;
 }
 
-// The output of a still background with motion or sound, and of a GIF background.
-Support::Task<RenderedMeme> movingOutput(FrameSequence sequence, OverlayTimeline timeline, MemeLayout layout,
-                                         bool writesGif, Plan plan)
+// The output of a still background with motion or sound, and of a GIF background. Frames are composed as the
+// writers ask for them, one at a time; the GIF and the MP4 are written at the same time, each on a thread of the
+// pool.
+Support::Task<RenderedMeme> movingOutput(MovingBackground background, FrameSequence frames, OverlayTimeline overlay,
+                                         MemeLayout layout, bool writesGif, Plan plan)
 {
-    const QList<double> delays = sequence.delays;
-    QList<QImage> frames;
-    {
-        // Scoped so that the backgrounds and the overlay's pictures go as soon as the frames are composed,
-        // rather than staying alive in the task while the files are written.
-        auto composing = [sequence = std::move(sequence), timeline = std::move(timeline), layout,
-                          cancel = plan.cancel] { return composeFrames(sequence, timeline, layout, cancel); };
-        Support::Task<QList<QImage>> composition = Support::inPool(std::move(composing));
-        frames = co_await std::move(composition);
-    }
+    if (frames.size() == 0)
+        throw RenderingError::cannotDraw();
+    const QList<double> delays = frames.delays;
+    const auto sequence = std::make_shared<const FrameSequence>(std::move(frames));
+    const auto timeline = std::make_shared<const OverlayTimeline>(std::move(overlay));
 
     const bool sound = plan.playsSound();
-    if (writesGif) {
-        auto writing = [frames, delays, url = plan.url(MemeRenderer::gifName)] { writeGIF(frames, delays, url); };
-        Support::Task<void> job = Support::inPool(std::move(writing));
-        co_await std::move(job);
-    }
-    plan.cancel.throwIfCancelled();
     const QSize even = evenSize(layout.canvasSize);
-    auto encoding = [frames, delays, url = plan.url(MemeRenderer::mp4Name), even,
-                     seconds = sound ? plan.soundLength() : defaultSeconds] {
-        MediaCalls::encodeMP4(frames, delays, url, even.width(), even.height(), seconds);
+    auto encoding = [frames = frameComposer(background, sequence, timeline, layout, plan.cancel), delays,
+                     url = plan.url(MemeRenderer::mp4Name), even, seconds = sound ? plan.soundLength() : defaultSeconds,
+                     preview = plan.url(MemeRenderer::previewName)] {
+        MediaCalls::encodeMP4(gatheredFrames(frames, delays.size()), delays, url, even.width(), even.height(), seconds);
+        writeJPEG(frames(0), preview, jpegQuality);
     };
     Support::Task<void> encode = Support::inPool(std::move(encoding));
+    std::exception_ptr gifFailure;
+    if (writesGif) {
+        auto writing = [frames = frameComposer(background, sequence, timeline, layout, plan.cancel), delays,
+                        url = plan.url(MemeRenderer::gifName)] { writeGIF(gatheredFrames(frames, delays.size()), delays, url); };
+        Support::Task<void> job = Support::inPool(std::move(writing));
+        try {
+            co_await std::move(job);
+        } catch (...) {
+            // The MP4's work is awaited all the same: it must not outlive the render.
+            gifFailure = std::current_exception();
+        }
+    }
     co_await std::move(encode);
-    auto previewing = [first = frames.first(), url = plan.url(MemeRenderer::previewName)] {
-        writeJPEG(first, url, jpegQuality);
-    };
-    Support::Task<void> preview = Support::inPool(std::move(previewing));
-    co_await std::move(preview);
+    if (gifFailure)
+        std::rethrow_exception(gifFailure);
     plan.cancel.throwIfCancelled();
 
     RenderedMeme rendered;
@@ -206,40 +240,35 @@ Support::Task<RenderedMeme> renderStill(PreparedMedia media, OverlayRenderer::Re
 
     FrameSequence sequence;
     if (moving) {
-        sequence = overlay.timeline.stillFrames(picture);
+        sequence = overlay.timeline.stillFrames();
     } else {
         // Only a sound moves: one picture for as long as the sound plays.
         const double length = plan.soundtrack ? plan.soundLength() : defaultSeconds;
-        sequence = FrameSequence{{picture}, {0}, {std::max(shortestStill, length)}};
+        sequence = FrameSequence{{0}, {0}, {std::max(shortestStill, length)}};
     }
-    Support::Task<RenderedMeme> output =
-        movingOutput(std::move(sequence), std::move(overlay.timeline), overlay.layout, moving, std::move(plan));
+    MovingBackground background{picture, std::nullopt, std::nullopt};
+    Support::Task<RenderedMeme> output = movingOutput(std::move(background), std::move(sequence),
+                                                      std::move(overlay.timeline), overlay.layout, moving,
+                                                      std::move(plan));
     co_return co_await std::move(output);
 }
 
 Support::Task<RenderedMeme> renderAnimated(PreparedMedia media, OverlayRenderer::Result overlay, QSize pictureSize,
                                            std::optional<Domain::MemeEffect> effect, Plan plan)
 {
-    auto decoding = [file = media.fileURL, bound = double(std::max(pictureSize.width(), pictureSize.height())),
-                     effect] {
+    auto opening = [file = media.fileURL, bound = double(std::max(pictureSize.width(), pictureSize.height()))] {
         const QString path = localPath(file);
         if (path.isEmpty())
             throw RenderingError::cannotRead(file);
-        AnimatedPicture animation = LayerImageLoader::frames(path, file, bound);
-        if (effect)
-            for (QImage& frame : animation.frames)
-                frame = EffectFilter::apply(effect, frame);
-        return animation;
+        return LayerImageLoader::frameStream(path, file, bound);
     };
-    FrameSequence sequence;
-    {
-        // Scoped: the decoded frames live on only in the sequence, which composing releases.
-        Support::Task<AnimatedPicture> decode = Support::inPool(std::move(decoding));
-        const AnimatedPicture animation = co_await std::move(decode);
-        sequence = overlay.timeline.loopedFrames(animation.frames, animation.delays);
-    }
-    Support::Task<RenderedMeme> output =
-        movingOutput(std::move(sequence), std::move(overlay.timeline), overlay.layout, true, std::move(plan));
+    Support::Task<PictureDecoding::FrameStream> open = Support::inPool(std::move(opening));
+    PictureDecoding::FrameStream animation = co_await std::move(open);
+    FrameSequence sequence = overlay.timeline.loopedFrames(animation.delays());
+    MovingBackground background{QImage(), std::move(animation), effect};
+    Support::Task<RenderedMeme> output = movingOutput(std::move(background), std::move(sequence),
+                                                      std::move(overlay.timeline), overlay.layout, true,
+                                                      std::move(plan));
     co_return co_await std::move(output);
 }
 

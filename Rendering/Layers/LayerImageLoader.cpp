@@ -118,15 +118,18 @@ AnimatedPicture framesOfBytes(const QByteArray& bytes, const QUrl& url, double m
 }
 } // namespace
 
-AnimatedPicture LayerImageLoader::frames(const QString& file, const QUrl& url, double maxPixelSize)
+PictureDecoding::FrameStream LayerImageLoader::frameStream(const QString& file, const QUrl& url, double maxPixelSize)
 {
     QFile source(file);
     if (!source.open(QIODevice::ReadOnly))
         throw RenderingError::cannotRead(url);
-    const QByteArray bytes = source.readAll();
+    QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError)
         throw RenderingError::cannotRead(url);
-    return framesOfBytes(bytes, url, maxPixelSize);
+    std::optional<PictureDecoding::FrameStream> stream = PictureDecoding::FrameStream::open(std::move(bytes), maxPixelSize);
+    if (!stream)
+        throw RenderingError::cannotRead(url);
+    return *std::move(stream);
 }
 
 AnimatedPicture LayerImageLoader::frames(const QByteArray& bytes, const QUrl& url, double maxPixelSize)

@@ -48,11 +48,12 @@ public:
     Support::Task<AnimatedPicture> gifFrames(Domain::GiphySticker sticker, int maxPixelSize,
                                              Support::CancelToken token = {}) const;
 
-    // The frames and delays of an animated picture file (a GIF background): RenderingError::cannotRead with `url`
-    // when the file cannot be opened, yields no frame, or its frames would pass PictureDecoding's budget of
-    // decoded pixels.
-    static AnimatedPicture frames(const QString& file, const QUrl& url, double maxPixelSize);
+    // The frames and delays of an animated picture: RenderingError::cannotRead with `url` when it yields no frame
+    // or its frames would pass PictureDecoding's budget of decoded pixels.
     static AnimatedPicture frames(const QByteArray& bytes, const QUrl& url, double maxPixelSize);
+    // The same frames of a file (a GIF background), decoded as they are asked for; also cannotRead when the file
+    // cannot be read.
+    static PictureDecoding::FrameStream frameStream(const QString& file, const QUrl& url, double maxPixelSize);
 
     // The body of a remote picture, under the safe-form rules above.
     Support::Task<QByteArray> download(QUrl url, Support::CancelToken token = {}) const;

@@ -151,4 +151,81 @@ AnimatedPicture frames(const QByteArray& bytes, double maxPixelSize)
     return result;
 }
 
+struct FrameStream::Decoder {
+    Imaging::GifDecoder gif;
+};
+
+FrameStream::FrameStream(const FrameStream& other)
+    : m_bytes(other.m_bytes), m_maxPixelSize(other.m_maxPixelSize), m_size(other.m_size), m_sources(other.m_sources),
+      m_delays(other.m_delays), m_still(other.m_still)
+{
+    // A copy starts decoding from the first frame of its own.
+}
+
+FrameStream& FrameStream::operator=(const FrameStream& other)
+{
+    if (this != &other)
+        *this = FrameStream(other);
+    return *this;
+}
+
+FrameStream::FrameStream(FrameStream&&) noexcept = default;
+FrameStream& FrameStream::operator=(FrameStream&&) noexcept = default;
+FrameStream::~FrameStream() = default;
+
+std::optional<FrameStream> FrameStream::open(QByteArray bytes, double maxPixelSize)
+{
+    constexpr double stillDelay = 0.1;
+    FrameStream stream;
+    stream.m_maxPixelSize = maxPixelSize;
+    if (!startsLikeGif(bytes)) {
+        std::optional<QImage> still = thumbnail(bytes, maxPixelSize);
+        if (!still)
+            return std::nullopt;
+        stream.m_still = *std::move(still);
+        stream.m_sources.append(0);
+        stream.m_delays.append(stillDelay);
+        return stream;
+    }
+    Imaging::GifDecoder gif(bytes);
+    if (!gif.canDecode())
+        return std::nullopt;
+    const int count = gif.frameCount();
+    const int step = count > frameLimit ? 2 : 1;
+    stream.m_size = boundedPictureSize(gif.canvasSize(), maxPixelSize);
+    const qint64 kept = (count + step - 1) / step;
+    if (kept * stream.m_size.width() * stream.m_size.height() > decodedPixelBudget)
+        return std::nullopt;
+    for (int index = 0; index < count; ++index) {
+        // Every frame is composed (each builds on the ones before it); only the kept ones that decode count.
+        if (!gif.advance() || index % step != 0)
+            continue;
+        stream.m_sources.append(index);
+        // A kept frame also stands for the one skipped after it.
+        stream.m_delays.append(Imaging::GifStructure::seconds(gif.structure()->frames.at(index).delay) * step);
+    }
+    if (stream.m_sources.isEmpty())
+        return std::nullopt;
+    stream.m_bytes = std::move(bytes);
+    return stream;
+}
+
+QImage FrameStream::frame(qsizetype index)
+{
+    if (index < 0 || index >= m_sources.size())
+        return {};
+    if (m_bytes.isEmpty())
+        return m_still;
+    const int source = m_sources[index];
+    if (!m_decoder || m_decoder->gif.nextIndex() > source)
+        m_decoder = std::make_unique<Decoder>(Decoder{Imaging::GifDecoder(m_bytes)});
+    Imaging::GifDecoder& gif = m_decoder->gif;
+    while (gif.nextIndex() < source)
+        gif.advance();
+    const std::optional<QImage> picture = gif.next(m_size);
+    if (!picture)
+        return {};
+    return finished(*picture, m_maxPixelSize).value_or(QImage());
+}
+
 } // namespace Rendering::PictureDecoding

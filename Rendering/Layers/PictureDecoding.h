@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QIODevice;
@@ -40,6 +41,41 @@ std::optional<QImage> thumbnail(const QByteArray& bytes, double maxPixelSize);
 // picture, or when the kept frames would hold more than decodedPixelBudget pixels. A still picture gives one
 // frame of 0.1 s.
 AnimatedPicture frames(const QByteArray& bytes, double maxPixelSize);
+
+// The frames `frames` gives, decoded one at a time when they are asked for, so that a long animation never lies
+// in memory whole. Opening decodes every frame once, without making pictures, to learn which frames are kept
+// and their delays.
+class FrameStream {
+public:
+    // None when the bytes hold no picture, or when the kept frames would hold more than decodedPixelBudget pixels.
+    static std::optional<FrameStream> open(QByteArray bytes, double maxPixelSize);
+
+    FrameStream(const FrameStream&);
+    FrameStream& operator=(const FrameStream&);
+    FrameStream(FrameStream&&) noexcept;
+    FrameStream& operator=(FrameStream&&) noexcept;
+    ~FrameStream();
+
+    qsizetype size() const { return m_delays.size(); }
+    const QList<double>& delays() const { return m_delays; }
+    // Kept frame `index` (0 ≤ index < size()), as `frames` would give it. Frames are cheapest asked in order:
+    // asking for an earlier one than the last decodes again from the first.
+    QImage frame(qsizetype index);
+
+private:
+    FrameStream() = default;
+    struct Decoder;
+
+    QByteArray m_bytes;
+    double m_maxPixelSize = 1;
+    QSize m_size;
+    // Which of the file's frames each kept frame is.
+    QList<int> m_sources;
+    QList<double> m_delays;
+    // A picture that is not a GIF: its one frame.
+    QImage m_still;
+    std::unique_ptr<Decoder> m_decoder;
+};
 
 } // namespace PictureDecoding
 

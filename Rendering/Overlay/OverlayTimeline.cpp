@@ -99,7 +99,7 @@ std::optional<QImage> OverlayTimeline::frame(double time) const
     return bitmap;
 }
 
-FrameSequence OverlayTimeline::stillFrames(const QImage& picture) const
+FrameSequence OverlayTimeline::stillFrames() const
 {
     const double motion = duration();
     const int count = motion <= 1 ? int(framesPerSecond)
@@ -109,16 +109,16 @@ FrameSequence OverlayTimeline::stillFrames(const QImage& picture) const
     sequence.overlayTimes.reserve(count);
     sequence.delays.reserve(count);
     for (int i = 0; i < count; ++i) {
-        sequence.backgrounds.append(picture);
+        sequence.backgrounds.append(0);
         sequence.overlayTimes.append(i / framesPerSecond);
         sequence.delays.append(1 / framesPerSecond);
     }
     return sequence;
 }
 
-FrameSequence OverlayTimeline::loopedFrames(const QList<QImage>& frames, const QList<double>& delays) const
+FrameSequence OverlayTimeline::loopedFrames(const QList<double>& delays) const
 {
-    const qsizetype count = std::min(frames.size(), delays.size());
+    const qsizetype count = delays.size();
     const bool moving = hasMovingSlice();
     double total = 0;
     for (qsizetype j = 0; j < count; ++j)
@@ -130,7 +130,7 @@ FrameSequence OverlayTimeline::loopedFrames(const QList<QImage>& frames, const Q
     double elapsed = 0;
     for (int loop = 0; loop < loops; ++loop) {
         for (qsizetype j = 0; j < count; ++j) {
-            sequence.backgrounds.append(frames[j]);
+            sequence.backgrounds.append(j);
             // Without motion the overlay is the same at every time: the one drawn at 0 serves every frame.
             sequence.overlayTimes.append(moving ? elapsed : 0);
             sequence.delays.append(delays[j]);

@@ -13,10 +13,11 @@ class QPainter;
 
 namespace Rendering {
 
-// The frames of a moving output before composition: background i is shown for delay i with the overlay the
+// The frames of a moving output before composition: output frame i shows background frame backgrounds[i] (an
+// index into the background's frames, which are decoded when they are needed) for delay i, with the overlay the
 // timeline draws at overlay time i (seconds). The three lists have the same length.
 struct FrameSequence {
-    QList<QImage> backgrounds;
+    QList<qsizetype> backgrounds;
     QList<double> overlayTimes;
     QList<double> delays;
 
@@ -62,11 +63,12 @@ struct OverlayTimeline {
     // single still slice answers that slice's picture itself.
     std::optional<QImage> frame(double time) const;
 
-    // A still background under the moving stickers: 15 frames per second for the motion (at most 6 s, at
-    // least 15 frames).
-    FrameSequence stillFrames(const QImage& picture) const;
-    // A GIF background, repeated as a whole until it covers the motion (at most 6 s); once when nothing moves.
-    FrameSequence loopedFrames(const QList<QImage>& frames, const QList<double>& delays) const;
+    // A still background (its one frame, 0) under the moving stickers: 15 frames per second for the motion (at
+    // most 6 s, at least 15 frames).
+    FrameSequence stillFrames() const;
+    // A GIF background of frames shown for `delays`, repeated as a whole until it covers the motion (at most
+    // 6 s); once when nothing moves.
+    FrameSequence loopedFrames(const QList<double>& delays) const;
 };
 
 // The canvas picture of one output frame: an opaque white canvas when the layout has a band, the background

@@ -176,12 +176,52 @@ TEST(LayerImageLoader, FilesWithoutFramesCannotBeRead)
     for (const QString& path : {text, folder.filePath("missing.gif")}) {
         const QUrl url = QUrl::fromLocalFile(path);
         try {
-            LayerImageLoader::frames(path, url, 100);
+            LayerImageLoader::frameStream(path, url, 100);
             ADD_FAILURE() << "read " << path.toStdString();
         } catch (const RenderingError& error) {
             EXPECT_EQ(error, RenderingError::cannotRead(url));
         }
     }
+}
+
+TEST(LayerImageLoader, StreamedFramesAreTheDecodedFramesInWhateverOrderTheyAreAsked)
+{
+    const QSize size(20, 20);
+    const QRect all(QPoint(0, 0), size);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        double bound;
+    };
+    const Case cases[] = {
+        {"damaged frame left out", TestKit::gif(size, {{all, 0, 50}, {all, 1, std::nullopt}, {all, 2, 30, 0, -1, true},
+                                                       {all, 3, 7}}), 100},
+        {"every other frame of a long GIF", gifWithDelays(QList<int>(121, 5)), 40},
+        {"small frames composed over the screen",
+         TestKit::gif({400, 200}, {{QRect(0, 0, 1, 1), 1}, {QRect(200, 100, 200, 100), 2}, {QRect(0, 0, 1, 1), 3}}), 240},
+        {"a still picture", encoded(picture({30, 20}), "png"), 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AnimatedPicture whole = LayerImageLoader::frames(c.bytes, QUrl(), c.bound);
+        std::optional<PictureDecoding::FrameStream> stream = PictureDecoding::FrameStream::open(c.bytes, c.bound);
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->delays(), whole.delays);
+        ASSERT_EQ(stream->size(), whole.frames.size());
+        // In order, then looping back, then skipping ahead: each frame is the one decoded with all the others.
+        QList<qsizetype> order;
+        for (qsizetype i = 0; i < stream->size(); ++i)
+            order.append(i);
+        order.append({0, stream->size() - 1, 0});
+        for (qsizetype i : order)
+            EXPECT_EQ(stream->frame(i), whole.frames[i]) << "frame " << i;
+        // A copy decodes on its own.
+        PictureDecoding::FrameStream copy = *stream;
+        EXPECT_EQ(copy.frame(stream->size() - 1), whole.frames.last());
+        EXPECT_EQ(stream->frame(0), whole.frames.first());
+    }
+    EXPECT_FALSE(PictureDecoding::FrameStream::open(QByteArray("GIF89a but not really"), 100));
+    EXPECT_FALSE(PictureDecoding::FrameStream::open(QByteArray(), 100));
 }
 
 TEST(LayerImageLoader, PicturesAreTurnedUprightAndDecodedToTheBound)

@@ -91,16 +91,15 @@ TEST(OverlayTimeline, StillBackgroundPlaysAtFifteenFramesPerSecondForAtMostSixSe
     };
     for (const Case& c : {Case{0.5, 15}, Case{1, 15}, Case{2, 30}, Case{2.5, 38}, Case{10, 90}}) {
         SCOPED_TRACE(c.motion);
-        const QImage picture = solid(QSize(20, 20), Qt::blue);
-        const FrameSequence sequence = withMotion(c.motion).stillFrames(picture);
+        const FrameSequence sequence = withMotion(c.motion).stillFrames();
         ASSERT_EQ(sequence.size(), c.frames);
         ASSERT_EQ(sequence.delays.size(), c.frames);
         ASSERT_EQ(sequence.overlayTimes.size(), c.frames);
         for (int i = 0; i < c.frames; ++i) {
             EXPECT_DOUBLE_EQ(sequence.delays[i], 1.0 / 15);
             EXPECT_DOUBLE_EQ(sequence.overlayTimes[i], i / 15.0);
-            // The background is the one picture, shared rather than copied.
-            EXPECT_EQ(sequence.backgrounds[i].cacheKey(), picture.cacheKey());
+            // The background is the one picture throughout.
+            EXPECT_EQ(sequence.backgrounds[i], 0);
         }
     }
 }
@@ -109,7 +108,7 @@ TEST(OverlayTimeline, HalfSecondStickerPlaysTwiceOverAStillBackground)
 {
     const Layer sticker = numbered(repeated(0.1, 5));
     OverlayTimeline timeline{QSizeF(20, 20), {{sticker}}};
-    const FrameSequence sequence = timeline.stillFrames(solid(QSize(20, 20), Qt::blue));
+    const FrameSequence sequence = timeline.stillFrames();
     ASSERT_EQ(sequence.size(), 15);
     int starts = 0;
     for (int i = 0; i < sequence.size(); ++i)
@@ -137,15 +136,12 @@ TEST(OverlayTimeline, GifBackgroundRepeatsUntilItCoversTheMotion)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QList<QImage> frames;
-        for (int j = 0; j < c.gifFrames; ++j)
-            frames.append(solid(QSize(8, 8), QColor(j, 0, 0)));
         const QList<double> delays = repeated(c.gifDelay, c.gifFrames);
-        const FrameSequence sequence = withMotion(c.motion).loopedFrames(frames, delays);
+        const FrameSequence sequence = withMotion(c.motion).loopedFrames(delays);
         ASSERT_EQ(sequence.size(), c.gifFrames * c.loops);
         double elapsed = 0;
         for (int i = 0; i < sequence.size(); ++i) {
-            EXPECT_EQ(sequence.backgrounds[i].cacheKey(), frames[i % c.gifFrames].cacheKey());
+            EXPECT_EQ(sequence.backgrounds[i], i % c.gifFrames);
             EXPECT_DOUBLE_EQ(sequence.delays[i], c.gifDelay);
             // Without motion one overlay, the one at 0, serves every frame.
             EXPECT_NEAR(sequence.overlayTimes[i], c.motion > 0 ? elapsed : 0, 1e-9);
