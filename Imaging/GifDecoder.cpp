@@ -24,14 +24,8 @@ int readGifMemory(GifFileType* file, GifByteType* into, int count)
 
 } // namespace
 
-struct GifDecoder::Raster {
-    int width = 0;
-    int height = 0;
-    QByteArray indices;
-    QList<QRgb> palette;
-};
-
-GifDecoder::GifDecoder(QByteArray bytes) : m_bytes(std::move(bytes)), m_structure(GifStructure::read(m_bytes))
+GifDecoder::GifDecoder(QByteArray bytes, std::shared_ptr<const Rasters> rasters)
+    : m_bytes(std::move(bytes)), m_structure(GifStructure::read(m_bytes)), m_given(std::move(rasters))
 {
     if (!m_structure)
         return;
@@ -41,7 +35,38 @@ GifDecoder::GifDecoder(QByteArray bytes) : m_bytes(std::move(bytes)), m_structur
     m_canvasSize = canvas;
 }
 
-std::optional<GifDecoder::Raster> GifDecoder::raster(const GifStructure::Frame& frame) const
+void GifDecoder::keepRasters(qint64 byteLimit)
+{
+    m_keepLimit = byteLimit;
+    m_keptBytes = 0;
+    m_kept = std::make_shared<Rasters>();
+}
+
+std::shared_ptr<const GifDecoder::Rasters> GifDecoder::keptRasters() const
+{
+    if (!m_kept || m_kept->size() != frameCount())
+        return nullptr;
+    return m_kept;
+}
+
+std::optional<GifDecoder::Raster> GifDecoder::raster(int index)
+{
+    if (m_given && index < m_given->size())
+        return m_given->at(index);
+    std::optional<Raster> decoded = decodeRaster(m_structure->frames.at(index));
+    if (m_kept) {
+        m_keptBytes += decoded ? decoded->indices.size() + decoded->palette.size() * qint64(sizeof(QRgb)) : 0;
+        // Kept only as a whole: a frame missing from the middle would stand for a frame that cannot be decoded.
+        if (m_keptBytes > m_keepLimit || m_kept->size() != index)
+            m_kept.reset();
+        else
+            m_kept->append(std::move(decoded));
+        return m_kept ? m_kept->last() : decoded;
+    }
+    return decoded;
+}
+
+std::optional<GifDecoder::Raster> GifDecoder::decodeRaster(const GifStructure::Frame& frame) const
 {
     const QRect& rect = frame.rect;
     if (rect.isEmpty() || qint64(rect.width()) * rect.height() > canvasPixelLimit)
@@ -73,8 +98,9 @@ std::optional<GifDecoder::Raster> GifDecoder::raster(const GifStructure::Frame& 
     return result;
 }
 
-bool GifDecoder::compose(const GifStructure::Frame& frame)
+bool GifDecoder::compose(int index)
 {
+    const GifStructure::Frame& frame = m_structure->frames.at(index);
     if (m_canvas.isNull()) {
         m_canvas = QImage(m_canvasSize, QImage::Format_ARGB32_Premultiplied);
         if (m_canvas.isNull())
@@ -92,7 +118,7 @@ bool GifDecoder::compose(const GifStructure::Frame& frame)
         m_toDispose.reset();
         m_beforeFrame = QImage();
     }
-    const std::optional<Raster> picture = raster(frame);
+    const std::optional<Raster> picture = raster(index);
     if (!picture)
         return false;
     if (frame.disposal == GifStructure::Disposal::restorePrevious)
@@ -116,8 +142,7 @@ bool GifDecoder::advance()
 {
     if (!canDecode() || m_next >= frameCount())
         return false;
-    const GifStructure::Frame frame = m_structure->frames.at(m_next++);
-    return compose(frame);
+    return compose(m_next++);
 }
 
 std::optional<QImage> GifDecoder::next(QSize size)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <memory>
 #include <optional>
 
 namespace Imaging {
@@ -18,7 +19,24 @@ public:
     // A canvas of more pixels than this (4 bytes each: 256 MiB) is not decoded.
     static constexpr qint64 canvasPixelLimit = 64 * 1024 * 1024;
 
-    explicit GifDecoder(QByteArray bytes);
+    // One frame's picture data as the file stores it: palette indices over the frame's rectangle.
+    struct Raster {
+        int width = 0;
+        int height = 0;
+        QByteArray indices;
+        QList<QRgb> palette;
+    };
+    // Every frame's raster by frame index; none for a frame that cannot be decoded.
+    using Rasters = QList<std::optional<Raster>>;
+
+    // With `rasters` kept by an earlier decoder of the same bytes, frames are composed without decoding again.
+    explicit GifDecoder(QByteArray bytes, std::shared_ptr<const Rasters> rasters = {});
+
+    // Keeps the rasters of the frames composed from now on while they hold at most `byteLimit` bytes together, so
+    // that later decoders of the same bytes can be given them (keptRasters).
+    void keepRasters(qint64 byteLimit);
+    // The rasters of every frame, once every frame has been composed within the limit; none otherwise.
+    std::shared_ptr<const Rasters> keptRasters() const;
 
     // None when the bytes are not a GIF.
     const std::optional<GifStructure>& structure() const { return m_structure; }
@@ -38,9 +56,9 @@ public:
     bool advance();
 
 private:
-    struct Raster;
-    std::optional<Raster> raster(const GifStructure::Frame& frame) const;
-    bool compose(const GifStructure::Frame& frame);
+    std::optional<Raster> decodeRaster(const GifStructure::Frame& frame) const;
+    std::optional<Raster> raster(int index);
+    bool compose(int index);
 
     QByteArray m_bytes;
     std::optional<GifStructure> m_structure;
@@ -50,6 +68,10 @@ private:
     // What the last composed frame asks for before the next one is drawn.
     std::optional<GifStructure::Frame> m_toDispose;
     int m_next = 0;
+    std::shared_ptr<const Rasters> m_given;
+    std::shared_ptr<Rasters> m_kept;
+    qint64 m_keptBytes = 0;
+    qint64 m_keepLimit = -1;
 };
 
 } // namespace Imaging

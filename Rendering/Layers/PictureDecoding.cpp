@@ -151,15 +151,10 @@ AnimatedPicture frames(const QByteArray& bytes, double maxPixelSize)
     return result;
 }
 
-struct FrameStream::Decoder {
-    Imaging::GifDecoder gif;
-};
-
 FrameStream::FrameStream(const FrameStream& other)
-    : m_bytes(other.m_bytes), m_maxPixelSize(other.m_maxPixelSize), m_size(other.m_size), m_sources(other.m_sources),
-      m_delays(other.m_delays), m_still(other.m_still)
+    : m_bytes(other.m_bytes), m_maxPixelSize(other.m_maxPixelSize), m_size(other.m_size), m_rasters(other.m_rasters),
+      m_sources(other.m_sources), m_delays(other.m_delays), m_still(other.m_still)
 {
-    // A copy starts decoding from the first frame of its own.
 }
 
 FrameStream& FrameStream::operator=(const FrameStream& other)
@@ -168,10 +163,6 @@ FrameStream& FrameStream::operator=(const FrameStream& other)
         *this = FrameStream(other);
     return *this;
 }
-
-FrameStream::FrameStream(FrameStream&&) noexcept = default;
-FrameStream& FrameStream::operator=(FrameStream&&) noexcept = default;
-FrameStream::~FrameStream() = default;
 
 std::optional<FrameStream> FrameStream::open(QByteArray bytes, double maxPixelSize)
 {
@@ -190,6 +181,7 @@ std::optional<FrameStream> FrameStream::open(QByteArray bytes, double maxPixelSi
     Imaging::GifDecoder gif(bytes);
     if (!gif.canDecode())
         return std::nullopt;
+    gif.keepRasters(keptRasterBytes);
     const int count = gif.frameCount();
     const int step = count > frameLimit ? 2 : 1;
     stream.m_size = boundedPictureSize(gif.canvasSize(), maxPixelSize);
@@ -206,6 +198,7 @@ std::optional<FrameStream> FrameStream::open(QByteArray bytes, double maxPixelSi
     }
     if (stream.m_sources.isEmpty())
         return std::nullopt;
+    stream.m_rasters = gif.keptRasters();
     stream.m_bytes = std::move(bytes);
     return stream;
 }
@@ -217,9 +210,9 @@ QImage FrameStream::frame(qsizetype index)
     if (m_bytes.isEmpty())
         return m_still;
     const int source = m_sources[index];
-    if (!m_decoder || m_decoder->gif.nextIndex() > source)
-        m_decoder = std::make_unique<Decoder>(Decoder{Imaging::GifDecoder(m_bytes)});
-    Imaging::GifDecoder& gif = m_decoder->gif;
+    if (!m_decoder || m_decoder->nextIndex() > source)
+        m_decoder.emplace(m_bytes, m_rasters);
+    Imaging::GifDecoder& gif = *m_decoder;
     while (gif.nextIndex() < source)
         gif.advance();
     const std::optional<QImage> picture = gif.next(m_size);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "Imaging/GifDecoder.h"
+
 class QIODevice;
 
 namespace Rendering {
@@ -30,6 +32,8 @@ inline constexpr int allocationLimitMB = 256;
 inline constexpr int frameLimit = 120;
 // The most pixels the kept frames of one animation may hold together (4 bytes each: 256 MiB).
 inline constexpr qint64 decodedPixelBudget = 64 * 1024 * 1024;
+// The most bytes of a GIF's decoded picture data a frame stream keeps between passes.
+inline constexpr qint64 keptRasterBytes = 32 * 1024 * 1024;
 
 // The first picture, scaled down (never up) so that its longer side is at most max(1, round(maxPixelSize)); none
 // when the bytes are no picture.
@@ -50,11 +54,12 @@ public:
     // None when the bytes hold no picture, or when the kept frames would hold more than decodedPixelBudget pixels.
     static std::optional<FrameStream> open(QByteArray bytes, double maxPixelSize);
 
+    // A copy decodes on its own, from the first frame.
     FrameStream(const FrameStream&);
     FrameStream& operator=(const FrameStream&);
-    FrameStream(FrameStream&&) noexcept;
-    FrameStream& operator=(FrameStream&&) noexcept;
-    ~FrameStream();
+    FrameStream(FrameStream&&) noexcept = default;
+    FrameStream& operator=(FrameStream&&) noexcept = default;
+    ~FrameStream() = default;
 
     qsizetype size() const { return m_delays.size(); }
     const QList<double>& delays() const { return m_delays; }
@@ -64,17 +69,18 @@ public:
 
 private:
     FrameStream() = default;
-    struct Decoder;
 
     QByteArray m_bytes;
     double m_maxPixelSize = 1;
     QSize m_size;
+    // The file's frames as decoded while opening, when they are small enough to keep: later passes only compose.
+    std::shared_ptr<const Imaging::GifDecoder::Rasters> m_rasters;
     // Which of the file's frames each kept frame is.
     QList<int> m_sources;
     QList<double> m_delays;
     // A picture that is not a GIF: its one frame.
     QImage m_still;
-    std::unique_ptr<Decoder> m_decoder;
+    std::optional<Imaging::GifDecoder> m_decoder;
 };
 
 } // namespace PictureDecoding

@@ -150,9 +150,10 @@ bool hasOnlyOpaquePixels(const QImage& picture)
                                   picture.format() == QImage::Format_ARGB32
                               ? picture
                               : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = pixels.width();
     for (int y = 0; y < pixels.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int x = 0; x < pixels.width(); ++x)
+        for (int x = 0; x < width; ++x)
             if (qAlpha(row[x]) != 255)
                 return false;
     }

@@ -79,3 +79,48 @@ TEST(GifDecoder, RefusesScreensPastTheLimitAndBytesThatAreNoGif)
     EXPECT_FALSE(none.canDecode());
     EXPECT_FALSE(none.next({1, 1}));
 }
+
+TEST(GifDecoder, KeptRastersComposeTheSameFramesWithoutDecodingAgain)
+{
+    const QSize screen(10, 10);
+    // Disposal, transparency and a frame that cannot be decoded, all of which must come out as they would.
+    const QList<TestKit::GifFixtureFrame> frameLayout{{QRect(0, 0, 10, 10), 1},
+                                                      {QRect(8, 8, 2, 2), 3, 10, 2},
+                                                      {QRect(0, 0, 10, 10), 2, 10, 0, -1, true},
+                                                      {QRect(5, 5, 1, 1), 4, 10, 3},
+                                                      {QRect(6, 6, 2, 1), 6, 10, 0, 6}};
+    const QByteArray bytes = TestKit::gif(screen, frameLayout);
+    GifDecoder first(bytes);
+    first.keepRasters(100 * 1024);
+    QList<std::optional<QImage>> frames;
+    for (int i = 0; i < first.frameCount(); ++i)
+        frames.append(first.next(screen));
+    const std::shared_ptr<const GifDecoder::Rasters> rasters = first.keptRasters();
+    ASSERT_TRUE(rasters);
+    EXPECT_FALSE(rasters->at(2));
+
+    // Given the rasters, a decoder of a file laid out alike but coloured otherwise makes the first file's frames:
+    // it composes what it was given and decodes nothing.
+    const QList<QColor> otherColours(8, Qt::magenta);
+    GifDecoder again(TestKit::gif(screen, frameLayout, otherColours), rasters);
+    ASSERT_EQ(again.frameCount(), first.frameCount());
+    for (int i = 0; i < again.frameCount(); ++i) {
+        const std::optional<QImage> frame = again.next(screen);
+        ASSERT_EQ(frame.has_value(), frames[i].has_value()) << "frame " << i;
+        if (frame)
+            EXPECT_EQ(*frame, *frames[i]) << "frame " << i;
+    }
+    GifDecoder plain(TestKit::gif(screen, frameLayout, otherColours));
+    EXPECT_NE(plain.next(screen), frames[0]);
+
+    // Past the limit, or before every frame is composed, nothing is offered.
+    GifDecoder small(bytes);
+    small.keepRasters(2000);
+    while (small.next(screen) || small.nextIndex() < small.frameCount()) {
+    }
+    EXPECT_FALSE(small.keptRasters());
+    GifDecoder partial(bytes);
+    partial.keepRasters(100 * 1024);
+    partial.next(screen);
+    EXPECT_FALSE(partial.keptRasters());
+}
