@@ -14,8 +14,11 @@ DADUZED_MEDIA_EXPORT const Rendering::MediaLibraryTable* daduzedRenderingMedia()
 {
     static const Rendering::MediaLibraryTable table = [] {
         Rendering::quietMediaLibrary();
-        return Rendering::MediaLibraryTable{Rendering::overlayVideo, Rendering::writeVideoPreview,
-                                            Rendering::encodeMP4, Rendering::addSoundtrack};
+        using EncodeFromProvider = void (*)(const Rendering::FrameProvider&, const QList<double>&, const QUrl&, double,
+                                            double, double);
+        const EncodeFromProvider encode = Rendering::encodeMP4;
+        return Rendering::MediaLibraryTable{Rendering::overlayVideo, Rendering::writeVideoPreview, encode,
+                                            Rendering::addSoundtrack};
     }();
     return &table;
 }

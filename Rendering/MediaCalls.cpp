@@ -4,6 +4,8 @@
 #include "Rendering/RenderingError.h"
 #include "Rendering/Video/MediaLibraryTable.h"
 
+#include <algorithm>
+
 namespace Rendering::MediaCalls {
 
 namespace {
@@ -40,10 +42,18 @@ void writeVideoPreview(const QString& video, const QString& output)
     mediaTable().writeVideoPreview(video, output);
 }
 
-void encodeMP4(const QList<QImage>& frames, const QList<double>& delays, const QUrl& file, double width,
+void encodeMP4(const FrameProvider& frames, const QList<double>& delays, const QUrl& file, double width,
                double height, double seconds)
 {
     mediaTable().encodeMP4(frames, delays, file, width, height, seconds);
+}
+
+void encodeMP4(const QList<QImage>& frames, const QList<double>& delays, const QUrl& file, double width,
+               double height, double seconds)
+{
+    const QList<double> paired = delays.first(std::min(frames.size(), delays.size()));
+    const FrameProvider provider = [&frames](qsizetype index) { return frames[index]; };
+    encodeMP4(provider, paired, file, width, height, seconds);
 }
 
 void addSoundtrack(const QString& video, const QString& sound, double start, double volume, const QString& output,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Rendering/Export/FrameProvider.h"
 #include "Rendering/MemeLayout.h"
 #include "Rendering/Overlay/OverlayTimeline.h"
 #include "Support/Async/Cancellation.h"
@@ -19,6 +20,9 @@ namespace Rendering::MediaCalls {
 void overlayVideo(const QString& video, const MemeLayout& layout, const OverlayTimeline& timeline, QSize outputSize,
                   const QString& output, const Support::CancelToken& token = {});
 void writeVideoPreview(const QString& video, const QString& output);
+void encodeMP4(const FrameProvider& frames, const QList<double>& delays, const QUrl& file, double width,
+               double height, double seconds);
+// Frames at hand: frames or delays beyond the shorter list are left out.
 void encodeMP4(const QList<QImage>& frames, const QList<double>& delays, const QUrl& file, double width,
                double height, double seconds);
 void addSoundtrack(const QString& video, const QString& sound, double start, double volume, const QString& output,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Rendering/Export/FrameProvider.h"
 #include "Support/Async/Task.h"
 
 #include <QImage>
@@ -17,7 +18,11 @@ namespace Rendering {
 Support::Task<void> writeMP4(QList<QImage> frames, QList<double> delays, QUrl file, double width, double height,
                              double seconds);
 
-// The same work, synchronously on the calling thread.
+// The same work, synchronously on the calling thread, with the frames made as they are needed: delays.size()
+// frames, asked for in one or more passes (a loop encoded once is written again for the later loops).
+void encodeMP4(const FrameProvider& frames, const QList<double>& delays, const QUrl& file, double width,
+               double height, double seconds);
+// The same work from frames at hand, synchronously; frames or delays beyond the shorter list are left out.
 void encodeMP4(const QList<QImage>& frames, const QList<double>& delays, const QUrl& file, double width,
                double height, double seconds);
 

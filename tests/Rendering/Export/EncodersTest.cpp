@@ -1,5 +1,6 @@
 #include "Rendering/Export/GifWriter.h"
 #include "Rendering/Export/JpegWriter.h"
+#include "Rendering/Export/Mp4Timetable.h"
 #include "Rendering/Export/Mp4Writer.h"
 #include "Rendering/Media/MediaFixtures.h"
 #include "Rendering/RenderingError.h"
@@ -14,6 +15,9 @@
 #include <QImageWriter>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -122,6 +126,72 @@ ReadVideo readVideo(const QString& path)
     av_packet_free(&packet);
     avformat_close_input(&format);
     return result;
+}
+
+
+// Frames of colours told apart easily, made only when asked for; records what was asked and how many frames were
+// alive at once.
+class PaletteFrames {
+public:
+    static QColor color(qsizetype index)
+    {
+        static const QColor palette[] = {QColor(230, 30, 30),  QColor(30, 200, 30),  QColor(30, 30, 230),
+                                         QColor(230, 230, 30), QColor(30, 220, 220), QColor(220, 30, 220),
+                                         QColor(240, 240, 240), QColor(20, 20, 20)};
+        return palette[index % std::size(palette)];
+    }
+
+    // The palette index nearest to a decoded colour.
+    static qsizetype nearest(QRgb decoded)
+    {
+        qsizetype best = 0;
+        int bestDistance = INT_MAX;
+        for (qsizetype i = 0; i < 8; ++i) {
+            const QColor c = color(i);
+            const int distance = std::abs(c.red() - qRed(decoded)) + std::abs(c.green() - qGreen(decoded))
+                + std::abs(c.blue() - qBlue(decoded));
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = i;
+            }
+        }
+        return best;
+    }
+
+    FrameProvider provider()
+    {
+        return [this](qsizetype index) {
+            asked.append(index);
+            mostAlive = std::max(mostAlive, ++alive);
+            // The image's memory is ours: its clean-up tells when the writer let go of the last copy.
+            struct Block {
+                int* alive;
+                std::vector<uchar> bytes;
+            };
+            auto* block = new Block{&alive, std::vector<uchar>(std::size_t(size.width()) * size.height() * 4)};
+            QImage image(
+                block->bytes.data(), size.width(), size.height(), size.width() * 4,
+                QImage::Format_ARGB32_Premultiplied,
+                [](void* info) {
+                    auto* owner = static_cast<Block*>(info);
+                    --*owner->alive;
+                    delete owner;
+                },
+                block);
+            image.fill(color(index));
+            return image;
+        };
+    }
+
+    QSize size{64, 48};
+    QList<qsizetype> asked;
+    int alive = 0;
+    int mostAlive = 0;
+};
+
+QRgb centre(const QImage& image)
+{
+    return image.pixel(image.width() / 2, image.height() / 2);
 }
 
 } // namespace
@@ -294,4 +364,94 @@ TEST(Mp4Writer, SizesThatCannotBeEncodedFail)
     for (const auto& [w, h] : {std::pair{0.0, 48.0}, std::pair{std::nan(""), 48.0}, std::pair{1e9, 48.0}})
         expectEncodeFailure([&] { TestKit::runSync(writeMP4(frames(2), {0.1, 0.1}, file, w, h, 3)); },
                             QStringLiteral("mp4 input"));
+}
+
+TEST(Mp4Writer, EncodesALoopOnceAndShowsEachFrameAtItsTime)
+{
+    QList<double> clip(29, 0.07); // 2.99 s, as a GIF of centisecond delays: two loops
+    clip.append(QList<double>(16, 0.06));
+    struct Case {
+        const char* name;
+        QList<double> delays;
+        double target;
+        int expectedFrames;
+        double expectedSeconds;
+        QList<qsizetype> asked;
+    };
+    QList<qsizetype> clipFrames;
+    for (qsizetype i = 0; i < 45; ++i)
+        clipFrames.append(i);
+    const Case cases[] = {
+        {"three loops", {0.5, 0.25, 0.25}, 3, 9, 3.0, {0, 1, 2}},
+        {"two loops of a clip", clip, 3, 90, 5.98, clipFrames},
+        {"a second loop cut after its first frame", {7, 7, 7, 7}, 40, 5, 35.0, {0, 1, 2, 3}},
+        // The last frame lasts under a tick and gives way to the next loop's first: every frame is encoded.
+        {"loops that differ", {1, 0.0001}, 3, 4, 1801.0 / 600, {0, 0, 0, 1}},
+    };
+    TestKit::TemporaryFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(QStringLiteral("meme.mp4"));
+        PaletteFrames frames;
+        encodeMP4(frames.provider(), c.delays, QUrl::fromLocalFile(path), 64, 48, c.target);
+        EXPECT_EQ(frames.asked, c.asked);
+        EXPECT_EQ(frames.mostAlive, 1);
+        EXPECT_EQ(frames.alive, 0);
+
+        const ReadVideo video = readVideo(path);
+        EXPECT_EQ(video.frames, c.expectedFrames);
+        EXPECT_NEAR(video.seconds, c.expectedSeconds, 0.002);
+        const QList<QImage> all = MediaFixtures::videoFrames(path);
+        ASSERT_EQ(all.size(), c.expectedFrames);
+        // Each frame of the timetable is decoded at its own time, in its own colour.
+        const Mp4Timetable timetable = Mp4Timetable::make(c.delays, c.target);
+        ASSERT_EQ(qsizetype(timetable.entries.size()), c.expectedFrames);
+        for (std::size_t e = 0; e < timetable.entries.size(); ++e) {
+            const Mp4Timetable::Entry& entry = timetable.entries[e];
+            const QList<QImage> shown = MediaFixtures::videoFrames(path, entry.start / 600.0,
+                                                                   (entry.start + entry.duration) / 600.0);
+            ASSERT_EQ(shown.size(), 1) << "entry " << e;
+            EXPECT_EQ(PaletteFrames::nearest(centre(shown.first())), entry.frame % 8) << "entry " << e;
+        }
+    }
+}
+
+TEST(Mp4Writer, FramesInAnyPixelFormatShowTransparencyAsBlack)
+{
+    // The colour each frame must show, encoded from an opaque picture, is the reference.
+    const QColor colour(200, 120, 40);
+    const QColor overBlack(100, 60, 20);
+    TestKit::TemporaryFolder folder;
+    const auto encodedCentre = [&](const QImage& picture) {
+        const QString path = folder.filePath(QStringLiteral("meme.mp4"));
+        encodeMP4(QList<QImage>{picture}, {1.0}, QUrl::fromLocalFile(path), 64, 48, 0);
+        const QList<QImage> decoded = MediaFixtures::videoFrames(path);
+        return decoded.isEmpty() ? QRgb(0) : centre(decoded.first());
+    };
+    const QRgb opaque = encodedCentre(solid({64, 48}, colour).convertToFormat(QImage::Format_RGB32));
+    const QRgb halfClear = encodedCentre(solid({64, 48}, overBlack).convertToFormat(QImage::Format_RGB32));
+    const QColor halfAlpha(200, 120, 40, 128);
+    struct Case {
+        QImage::Format format;
+        QColor fill;
+        QRgb expected;
+    };
+    const Case cases[] = {
+        {QImage::Format_RGB32, colour, opaque},
+        {QImage::Format_ARGB32_Premultiplied, colour, opaque},
+        {QImage::Format_ARGB32_Premultiplied, halfAlpha, halfClear},
+        {QImage::Format_ARGB32, halfAlpha, halfClear},
+        {QImage::Format_RGBA8888, halfAlpha, halfClear},
+        {QImage::Format_RGB888, colour, opaque},
+        {QImage::Format_RGBX8888, colour, opaque},
+    };
+    for (const Case& c : cases) {
+        QImage picture(100, 80, c.format); // scaled to the video's size as well
+        picture.fill(c.fill);
+        const QRgb actual = encodedCentre(picture);
+        EXPECT_LE(std::abs(qRed(actual) - qRed(c.expected)) + std::abs(qGreen(actual) - qGreen(c.expected))
+                      + std::abs(qBlue(actual) - qBlue(c.expected)),
+                  6)
+            << "format " << int(c.format) << " alpha " << c.fill.alpha() << " gives " << std::hex << actual;
+    }
 }
