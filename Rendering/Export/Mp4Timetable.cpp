@@ -114,6 +114,9 @@ bool canRepeatFirstLoop(const Mp4Timetable& timetable, const std::vector<Encoded
     const qsizetype count = timetable.loopEntries;
     if (!timetable.repeatsFirstLoop() || qsizetype(firstLoop.size()) != count || !firstLoop.front().key)
         return false;
+    // Two key frames in a row must tell themselves apart by their ids, which a copy of the first does not.
+    if (firstLoop.back().key)
+        return false;
     // One packet for each of the loop's frames, at its start.
     std::set<int64_t> starts;
     for (qsizetype e = 0; e < count; ++e)

@@ -46,8 +46,9 @@ struct EncodedPacketTimes {
 
 // Whether the packets of the first loop, encoded once, may simply be written again for every later loop with
 // their times shifted by the loop's length: one packet for each of the loop's entries at its start, the first a
-// key frame that refers to nothing before it, decode times strictly increasing within the loop and across the
-// joint, and a last loop cut short taking a run of packets from the start that holds exactly its frames.
+// key frame that refers to nothing before it and the last not a key frame (key frames in a row must differ in
+// their ids), decode times strictly increasing within the loop and across the joint, and a last loop cut short
+// taking a run of packets from the start that holds exactly its frames.
 bool canRepeatFirstLoop(const Mp4Timetable& timetable, const std::vector<EncodedPacketTimes>& firstLoop);
 
 } // namespace Rendering

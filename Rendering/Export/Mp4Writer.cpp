@@ -346,7 +346,9 @@ void encodeMP4(const FrameProvider& frames, const QList<double>& delays, const Q
         fail(QStringLiteral("mp4"));
     // x264 starts with a key frame and closes its groups of pictures, so a loop's packets can usually be written
     // again for the next loop: half the encoding of a two-loop video. Where they cannot, every frame is encoded.
-    if (timetable.repeatsFirstLoop() && encodeFirstLoopOnce(frames, timetable, path, w, h))
+    // A loop of one frame is one key frame, which cannot follow itself.
+    if (timetable.repeatsFirstLoop() && timetable.loopEntries > 1
+        && encodeFirstLoopOnce(frames, timetable, path, w, h))
         return;
     encodeEveryFrame(frames, timetable, path, w, h);
 }

@@ -385,6 +385,8 @@ TEST(Mp4Writer, EncodesALoopOnceAndShowsEachFrameAtItsTime)
         {"three loops", {0.5, 0.25, 0.25}, 3, 9, 3.0, {0, 1, 2}},
         {"two loops of a clip", clip, 3, 90, 5.98, clipFrames},
         {"a second loop cut after its first frame", {7, 7, 7, 7}, 40, 5, 35.0, {0, 1, 2, 3}},
+        // A loop of one frame is one key frame, which is not written twice in a row: every frame is encoded.
+        {"six loops of one frame", {0.5}, 0, 6, 3.0, {0, 0, 0, 0, 0, 0}},
         // The last frame lasts under a tick and gives way to the next loop's first: every frame is encoded.
         {"loops that differ", {1, 0.0001}, 3, 4, 1801.0 / 600, {0, 0, 0, 1}},
     };

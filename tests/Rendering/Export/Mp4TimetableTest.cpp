@@ -131,6 +131,8 @@ TEST(Mp4Timetable, AFirstLoopRepeatsOnlyWhenItsPacketsCanStandForTheLaterLoops)
          {{0, -300, true}, {450, -150, false}, {150, 0, false}, {300, 300, false}}, false},
         {"decode times fall back", whole, {{0, 0, true}, {300, 150, false}, {150, 100, false}, {450, 450, false}},
          false},
+        {"the loop ends in a key frame", whole, {{0, 0, true}, {150, 150, false}, {300, 300, false}, {450, 450, true}},
+         false},
         {"a frame missing", whole, {{0, 0, true}, {150, 150, false}, {300, 300, false}}, false},
         {"a frame twice", whole, {{0, 0, true}, {150, 150, false}, {150, 300, false}, {450, 450, false}}, false},
         {"a frame at another time", whole, {{0, 0, true}, {150, 150, false}, {300, 300, false}, {451, 451, false}},
@@ -145,5 +147,6 @@ TEST(Mp4Timetable, AFirstLoopRepeatsOnlyWhenItsPacketsCanStandForTheLaterLoops)
 
     // One loop, or loops that differ: nothing to repeat.
     EXPECT_FALSE(canRepeatFirstLoop(Mp4Timetable::make({10}, 10), {{0, 0, true}}));
+    EXPECT_FALSE(canRepeatFirstLoop(Mp4Timetable::make({0.5}, 3), {{0, 0, true}}));
     EXPECT_FALSE(canRepeatFirstLoop(Mp4Timetable::make({1, 0.0001}, 3), {{0, 0, true}, {600, 600, false}}));
 }
