@@ -1,14 +1,18 @@
 #include "Rendering/Export/GifWriter.h"
 
+#include "Rendering/Export/ColorHistogram.h"
+#include "Rendering/Export/GifLzwEncoder.h"
 #include "Rendering/RenderingError.h"
 
 #include <QFile>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <gif_lib.h>
 #include <libimagequant.h>
 #include <memory>
+#include <omp.h>
 #include <vector>
 
 namespace Rendering {
@@ -72,25 +76,83 @@ private:
     GifFileType* m_file = nullptr;
 };
 
-// One frame as the quantizer reads it: non-premultiplied RGBA at the GIF's size. The quantizer keeps a pointer
-// to the pixels, so the picture lives as long as the image.
-struct QuantizerFrame {
-    QImage rgba;
-    std::unique_ptr<liq_image, ImageDeleter> image;
+// A frame as the quantizer reads it: non-premultiplied RGBA at the GIF's size, without padding between rows.
+QImage quantizerPixels(QImage picture, QSize size)
+{
+    if (picture.isNull())
+        fail();
+    if (picture.size() != size)
+        picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // In place when the provider handed over the only reference to a picture of the same depth.
+    picture.convertTo(QImage::Format_RGBA8888);
+    if (picture.isNull() || picture.bytesPerLine() != size.width() * 4)
+        fail();
+    return picture;
+}
 
-    QuantizerFrame(liq_attr* attr, const QImage& picture, QSize size)
-    {
-        if (picture.isNull())
-            fail();
-        rgba = (picture.size() == size ? picture : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
-                   .convertToFormat(QImage::Format_RGBA8888);
-        if (rgba.isNull() || rgba.bytesPerLine() != size.width() * 4)
-            fail();
-        image.reset(liq_image_create_rgba(attr, rgba.constBits(), size.width(), size.height(), 0));
-        if (!image)
+// The quantizer's view of such a frame; it keeps a pointer to the pixels, which must outlive it.
+std::unique_ptr<liq_image, ImageDeleter> quantizerImage(liq_attr* attr, const QImage& rgba)
+{
+    std::unique_ptr<liq_image, ImageDeleter> image(
+        liq_image_create_rgba(attr, rgba.constBits(), rgba.width(), rgba.height(), 0));
+    if (!image)
+        fail();
+    return image;
+}
+
+// The quantizer runs its loops on as many threads as OpenMP offers, and OpenMP's idle threads spin between
+// them: most of the CPU time of a remap went to waiting. One thread on the writer's own thread costs a third.
+// The setting belongs to the calling thread only (OpenMP gives a thread that is not its own a private copy of
+// it on first change), so nothing else in the process is affected.
+class SingleThreadedQuantizer {
+public:
+    SingleThreadedQuantizer() : m_previous(omp_get_max_threads()) { omp_set_num_threads(1); }
+    ~SingleThreadedQuantizer() { omp_set_num_threads(m_previous); }
+    SingleThreadedQuantizer(const SingleThreadedQuantizer&) = delete;
+    SingleThreadedQuantizer& operator=(const SingleThreadedQuantizer&) = delete;
+
+private:
+    int m_previous;
+};
+
+// Hands the exact colour counts to the quantizer as it counts pixels itself: 255 for an opaque pixel, 2000 for a
+// fully transparent one, and no colour above 17 per pixel of the pictures (a tenth of their weight, which decides
+// how much room the large flat areas of a meme get). The same scale matters: its sums are single-precision, so
+// much larger counts drown the rare colours (measurably worse palettes). Only when its own cap (17 times the
+// first batch's size times the number of colours) or the counts' range would be reached are they scaled down,
+// never to nothing.
+void addColors(liq_histogram* histogram, liq_attr* attr, const std::vector<ColorHistogram::Entry>& colors)
+{
+    if (colors.empty())
+        fail();
+    // The quantizer sizes its table from the first batch squared (an int): batches keep that small and in range.
+    constexpr std::size_t batch = 2048;
+    std::vector<double> weights(colors.size());
+    double pixels = 0;
+    for (const auto& color : colors)
+        pixels += double(color.count);
+    double heaviest = 0;
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        const bool transparent = colors[i].rgba == 0;
+        weights[i] = std::min(double(colors[i].count) * (transparent ? 2000.0 : 255.0), pixels * 17.0);
+        heaviest = std::max(heaviest, weights[i]);
+    }
+    const double first = double(std::min(batch, colors.size()));
+    const double top = std::min(17.0 * first * double(colors.size()) * 0.5, 2.0e9);
+    const double scale = std::min(1.0, top / heaviest);
+    std::vector<liq_histogram_entry> entries;
+    entries.reserve(std::min(batch, colors.size()));
+    for (std::size_t start = 0; start < colors.size(); start += batch) {
+        entries.clear();
+        for (std::size_t i = start; i < std::min(colors.size(), start + batch); ++i) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&colors[i].rgba);
+            const double count = std::max(1.0, std::round(weights[i] * scale));
+            entries.push_back({liq_color{bytes[0], bytes[1], bytes[2], bytes[3]}, unsigned(count)});
+        }
+        if (liq_histogram_add_colors(histogram, attr, entries.data(), int(entries.size()), 0) != LIQ_OK)
             fail();
     }
-};
+}
 
 bool hasTransparency(const QImage& rgba)
 {
@@ -138,16 +200,30 @@ void putLoopForever(const GifFile& gif)
     gif.check(EGifPutExtensionTrailer(gif.get()));
 }
 
+// One image's LZW data in the file's blocks of at most 255 bytes, each after its length, then the empty block
+// that ends the image. giflib wrote the code size with the image descriptor and writes the blocks as they are.
+void putImageData(const GifFile& gif, const std::vector<std::uint8_t>& codes, int codeSize)
+{
+    std::array<GifByteType, 256> block{};
+    for (std::size_t start = 0; start < codes.size(); start += 255) {
+        const std::size_t length = std::min<std::size_t>(255, codes.size() - start);
+        block[0] = GifByteType(length);
+        std::copy_n(codes.begin() + std::ptrdiff_t(start), length, block.begin() + 1);
+        gif.check(start == 0 ? EGifPutCode(gif.get(), codeSize, block.data()) : EGifPutCodeNext(gif.get(), block.data()));
+    }
+    gif.check(EGifPutCodeNext(gif.get(), nullptr));
+}
+
 } // namespace
 
-void writeGIF(const QList<QImage>& frames, const QList<double>& delays, const QUrl& file)
+void writeGIF(const FrameProvider& frames, const QList<double>& delays, const QUrl& file)
 {
-    const qsizetype count = std::min(frames.size(), delays.size());
+    const qsizetype count = delays.size();
     const QString path = file.isLocalFile() ? file.toLocalFile() : QString();
-    if (count == 0 || path.isEmpty() || frames.first().isNull())
+    if (count == 0 || path.isEmpty() || !frames)
         fail();
-    const QSize size = frames.first().size();
 
+    const SingleThreadedQuantizer singleThreaded;
     std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
     if (!attr)
         fail();
@@ -160,16 +236,26 @@ void writeGIF(const QList<QImage>& frames, const QList<double>& delays, const QU
         fail();
 
     // Two passes over the frames, one frame at a time: the shared palette from all of them, then each frame
-    // mapped to it. The quantizer's working copy of a frame is large (floats per channel), so holding every frame
-    // at once would cost many times the frames themselves.
+    // mapped to it. Holding every frame (and the quantizer's working copy, floats per channel) would cost many
+    // times one frame.
+    QSize size;
     std::vector<bool> hasAlpha(std::size_t(count), false);
     bool anyAlpha = false;
-    for (qsizetype i = 0; i < count; ++i) {
-        const QuantizerFrame frame(attr.get(), frames[i], size);
-        hasAlpha[std::size_t(i)] = hasTransparency(frame.rgba);
-        anyAlpha = anyAlpha || hasAlpha[std::size_t(i)];
-        if (liq_histogram_add_image(histogram.get(), attr.get(), frame.image.get()) != LIQ_OK)
-            fail();
+    {
+        ColorHistogram colors;
+        for (qsizetype i = 0; i < count; ++i) {
+            QImage picture = frames(i);
+            if (i == 0) {
+                if (picture.isNull())
+                    fail();
+                size = picture.size();
+            }
+            const QImage rgba = quantizerPixels(std::move(picture), size);
+            hasAlpha[std::size_t(i)] = hasTransparency(rgba);
+            anyAlpha = anyAlpha || hasAlpha[std::size_t(i)];
+            colors.add(rgba);
+        }
+        addColors(histogram.get(), attr.get(), colors.entries());
     }
 
     liq_result* quantized = nullptr;
@@ -182,19 +268,23 @@ void writeGIF(const QList<QImage>& frames, const QList<double>& delays, const QU
     GifFile gif(path);
     std::vector<GifByteType> pixels(std::size_t(size.width()) * size.height());
     liq_palette globalPalette{};
+    std::unique_ptr<ColorMapObject, MapDeleter> globalMap;
     double elapsed = 0;
     for (qsizetype i = 0; i < count; ++i) {
-        const QuantizerFrame frame(attr.get(), frames[i], size);
-        if (liq_write_remapped_image(result.get(), frame.image.get(), pixels.data(), pixels.size()) != LIQ_OK)
-            fail();
-        // Remapping refines the palette a little for each frame; frames whose palette drifted carry their own.
+        {
+            const QImage rgba = quantizerPixels(frames(i), size);
+            const auto image = quantizerImage(attr.get(), rgba);
+            if (liq_write_remapped_image(result.get(), image.get(), pixels.data(), pixels.size()) != LIQ_OK)
+                fail();
+        }
+        // Remapping may refine the palette for a frame; frames whose palette differs carry their own.
         const liq_palette* palette = liq_get_palette(result.get());
         if (!palette)
             fail();
         if (i == 0) {
             globalPalette = *palette;
-            const auto map = colorMap(globalPalette);
-            gif.check(EGifPutScreenDesc(gif.get(), size.width(), size.height(), 8, 0, map.get()));
+            globalMap = colorMap(globalPalette);
+            gif.check(EGifPutScreenDesc(gif.get(), size.width(), size.height(), 8, 0, globalMap.get()));
             putLoopForever(gif);
         }
 
@@ -237,10 +327,17 @@ void writeGIF(const QList<QImage>& frames, const QList<double>& delays, const QU
         if (!samePalette(*palette, globalPalette))
             local = colorMap(*palette);
         gif.check(EGifPutImageDesc(gif.get(), 0, 0, size.width(), size.height(), false, local.get()));
-        for (int y = 0; y < size.height(); ++y)
-            gif.check(EGifPutLine(gif.get(), pixels.data() + std::size_t(y) * size.width(), size.width()));
+        // giflib wrote this code size: the colour table's bits, at least 2.
+        const int codeSize = std::max(2, (local ? local : globalMap)->BitsPerPixel);
+        putImageData(gif, encodeGifLzw(pixels, codeSize), codeSize);
     }
     gif.close();
+}
+
+void writeGIF(const QList<QImage>& frames, const QList<double>& delays, const QUrl& file)
+{
+    const qsizetype count = std::min(frames.size(), delays.size());
+    writeGIF([&frames](qsizetype index) { return frames[index]; }, delays.first(count), file);
 }
 
 } // namespace Rendering

@@ -301,10 +301,73 @@ TEST(GifWriter, NothingToWriteFails)
 {
     TestKit::TemporaryFolder folder;
     const QUrl file = QUrl::fromLocalFile(folder.filePath("meme.gif"));
-    expectEncodeFailure([&] { writeGIF({}, {}, file); }, QStringLiteral("gif"));
+    expectEncodeFailure([&] { writeGIF(QList<QImage>{}, {}, file); }, QStringLiteral("gif"));
     expectEncodeFailure([&] { writeGIF(frames(2), {}, file); }, QStringLiteral("gif"));
     expectEncodeFailure([&] { writeGIF(frames(1), {0.1}, QUrl::fromLocalFile(folder.filePath("no/such/x.gif"))); },
                         QStringLiteral("gif"));
+}
+
+TEST(GifWriter, FramesOfAtMostTheirPaletteSizeComeBackExactly)
+{
+    // 256 colours in blocks, and a second frame of 200 of them scattered at an odd size: the palette holds every
+    // colour, so no pixel may change (no dither noise either).
+    QImage blocks(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            blocks.setPixel(x, y, qRgb((x / 4) * 16, (y / 4) * 16, ((x / 4) * 16 + (y / 4)) % 256));
+    QImage scattered(64, 64, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            scattered.setPixel(x, y, blocks.pixel((x * 7 + y * 13) % 64, (x * 5 + y) % 50));
+    TestKit::TemporaryFolder folder;
+    const QString path = folder.filePath("meme.gif");
+    writeGIF({blocks, scattered}, {0.1, 0.1}, QUrl::fromLocalFile(path));
+
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(QFile::encodeName(path).constData(), &error);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    ASSERT_EQ(gif->ImageCount, 2);
+    const QImage sources[] = {blocks, scattered};
+    for (int i = 0; i < 2; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+        int changed = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const GifColorType c = map->Colors[image.RasterBits[y * 64 + x]];
+                changed += qRgb(c.Red, c.Green, c.Blue) != (sources[i].pixel(x, y) | 0xFF000000u);
+            }
+        EXPECT_EQ(changed, 0) << i;
+    }
+    DGifCloseFile(gif, &error);
+}
+
+TEST(GifWriter, AsksForEachFrameOncePerPassInOrderAndStopsOnTheProvidersError)
+{
+    TestKit::TemporaryFolder folder;
+    const QUrl file = QUrl::fromLocalFile(folder.filePath("meme.gif"));
+    QList<qsizetype> asked;
+    const FrameProvider provider = [&asked](qsizetype index) {
+        asked.append(index);
+        // Frames of another size than the first are scaled to it.
+        return solid(index == 1 ? QSize(80, 60) : QSize(40, 30), QColor::fromHsv(int(index) * 100, 200, 220));
+    };
+    writeGIF(provider, {0.1, 0.1, 0.1}, file);
+    EXPECT_EQ(asked, (QList<qsizetype>{0, 1, 2, 0, 1, 2}));
+    EXPECT_EQ(readGif(file.toLocalFile()).delays, (QList<int>{10, 10, 10}));
+    QImageReader reader(file.toLocalFile());
+    EXPECT_EQ(reader.size(), QSize(40, 30));
+
+    // What the provider throws ends the write as it is; an empty frame cannot be encoded.
+    struct Cancelled {};
+    EXPECT_THROW(writeGIF([](qsizetype index) -> QImage { if (index == 1) throw Cancelled{}; return solid({8, 8}, Qt::red); },
+                          {0.1, 0.1}, file),
+                 Cancelled);
+    for (const qsizetype emptyAt : {0, 1})
+        expectEncodeFailure([&] { writeGIF([&](qsizetype index) { return index == emptyAt ? QImage() : solid({8, 8}, Qt::red); }, {0.1, 0.1}, file); },
+                            QStringLiteral("gif"));
+    expectEncodeFailure([&] { writeGIF(FrameProvider(), {0.1}, file); }, QStringLiteral("gif"));
 }
 
 TEST(Mp4Writer, LoopsShortAnimationsToTheTargetAndStopsAtThirtySeconds)
