@@ -448,6 +448,10 @@ TEST(Mp4Writer, EncodesALoopOnceAndShowsEachFrameAtItsTime)
         {"three loops", {0.5, 0.25, 0.25}, 3, 9, 3.0, {0, 1, 2}},
         {"two loops of a clip", clip, 3, 90, 5.98, clipFrames},
         {"a second loop cut after its first frame", {7, 7, 7, 7}, 40, 5, 35.0, {0, 1, 2, 3}},
+        // This x264 puts the third loop's cut among B-frames that refer to a frame after it: the loop's packets
+        // cannot stand for it, and every frame is encoded after the first loop was.
+        {"a last loop cut inside a group of pictures", QList<double>(5, 2.2), 40, 14, 30.8,
+         {0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1, 2, 3}},
         // A loop of one frame is one key frame, which is not written twice in a row: every frame is encoded.
         {"six loops of one frame", {0.5}, 0, 6, 3.0, {0, 0, 0, 0, 0, 0}},
         // The last frame lasts under a tick and gives way to the next loop's first: every frame is encoded.
@@ -495,6 +499,9 @@ TEST(Mp4Writer, FramesInAnyPixelFormatShowTransparencyAsBlack)
     };
     const QRgb opaque = encodedCentre(solid({64, 48}, colour).convertToFormat(QImage::Format_RGB32));
     const QRgb halfClear = encodedCentre(solid({64, 48}, overBlack).convertToFormat(QImage::Format_RGB32));
+    // The references keep red and blue where they were.
+    EXPECT_GT(qRed(opaque), qBlue(opaque) + 100);
+    EXPECT_GT(qRed(halfClear), qBlue(halfClear) + 50);
     const QColor halfAlpha(200, 120, 40, 128);
     struct Case {
         QImage::Format format;
