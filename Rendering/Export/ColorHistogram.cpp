@@ -34,9 +34,10 @@ void ColorHistogram::add(const QImage& picture)
     // Runs of one colour (flat areas, the usual case in a meme) are counted once.
     std::uint32_t run = 0;
     std::uint64_t length = 0;
-    for (int y = 0; y < picture.height(); ++y) {
+    const int width = picture.width(), height = picture.height();
+    for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const std::uint32_t pixel = row[x];
             if (pixel == run && length > 0) {
                 ++length;

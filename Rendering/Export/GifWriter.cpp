@@ -2,6 +2,7 @@
 
 #include "Rendering/Export/ColorHistogram.h"
 #include "Rendering/Export/GifLzwEncoder.h"
+#include "Rendering/Export/PaletteRemapper.h"
 #include "Rendering/RenderingError.h"
 
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <libimagequant.h>
 #include <memory>
 #include <omp.h>
+#include <optional>
 #include <vector>
 
 namespace Rendering {
@@ -264,6 +266,19 @@ void writeGIF(const FrameProvider& frames, const QList<double>& delays, const QU
     std::unique_ptr<liq_result, ResultDeleter> result(quantized);
     liq_set_dithering_level(result.get(), 1.0f);
 
+    // Opaque frames are mapped here, several times faster than by the quantizer at the same quality, and exact
+    // for colours the palette holds; the quantizer keeps the frames with transparency, which it weighs in.
+    std::optional<PaletteRemapper> remapper;
+    if (!anyAlpha) {
+        const liq_palette* palette = liq_get_palette(result.get());
+        if (!palette || palette->count == 0)
+            fail();
+        QList<QRgb> colors;
+        for (unsigned e = 0; e < palette->count; ++e)
+            colors.append(qRgb(palette->entries[e].r, palette->entries[e].g, palette->entries[e].b));
+        remapper.emplace(colors);
+    }
+
     QFile::remove(path);
     GifFile gif(path);
     std::vector<GifByteType> pixels(std::size_t(size.width()) * size.height());
@@ -273,11 +288,16 @@ void writeGIF(const FrameProvider& frames, const QList<double>& delays, const QU
     for (qsizetype i = 0; i < count; ++i) {
         {
             const QImage rgba = quantizerPixels(frames(i), size);
-            const auto image = quantizerImage(attr.get(), rgba);
-            if (liq_write_remapped_image(result.get(), image.get(), pixels.data(), pixels.size()) != LIQ_OK)
-                fail();
+            if (remapper) {
+                remapper->remap(rgba, pixels);
+            } else {
+                const auto image = quantizerImage(attr.get(), rgba);
+                if (liq_write_remapped_image(result.get(), image.get(), pixels.data(), pixels.size()) != LIQ_OK)
+                    fail();
+            }
         }
-        // Remapping may refine the palette for a frame; frames whose palette differs carry their own.
+        // The quantizer's remapping may refine the palette for a frame; frames whose palette differs carry their
+        // own.
         const liq_palette* palette = liq_get_palette(result.get());
         if (!palette)
             fail();
