@@ -132,15 +132,6 @@ FrameProvider frameComposer(MovingBackground background, std::shared_ptr<const F
     };
 }
 
-// Every frame of a provider at once, for writers that still take a list.
-QList<QImage> gatheredFrames(const FrameProvider& frames, qsizetype count)
-{
-    QList<QImage> gathered;
-    for (qsizetype i = 0; i < count; ++i)
-        gathered.append(frames(i));
-    return gathered;
-}
-
 // Lays the sound under the written MP4; the result with the sound version as its main file.
 Support::Task<RenderedMeme> withSound(RenderedMeme rendered, Plan plan)
 {
@@ -172,14 +163,14 @@ Support::Task<RenderedMeme> movingOutput(MovingBackground background, FrameSeque
     auto encoding = [frames = frameComposer(background, sequence, timeline, layout, plan.cancel), delays,
                      url = plan.url(MemeRenderer::mp4Name), even, seconds = sound ? plan.soundLength() : defaultSeconds,
                      preview = plan.url(MemeRenderer::previewName)] {
-        MediaCalls::encodeMP4(gatheredFrames(frames, delays.size()), delays, url, even.width(), even.height(), seconds);
+        MediaCalls::encodeMP4(frames, delays, url, even.width(), even.height(), seconds);
         writeJPEG(frames(0), preview, jpegQuality);
     };
     Support::Task<void> encode = Support::inPool(std::move(encoding));
     std::exception_ptr gifFailure;
     if (writesGif) {
         auto writing = [frames = frameComposer(background, sequence, timeline, layout, plan.cancel), delays,
-                        url = plan.url(MemeRenderer::gifName)] { writeGIF(gatheredFrames(frames, delays.size()), delays, url); };
+                        url = plan.url(MemeRenderer::gifName)] { writeGIF(frames, delays, url); };
         Support::Task<void> job = Support::inPool(std::move(writing));
         try {
             co_await std::move(job);
