@@ -248,7 +248,8 @@ void writeGIF(const FrameProvider& frames, const QList<double>& delays, const QU
         for (qsizetype i = 0; i < count; ++i) {
             QImage picture = frames(i);
             if (i == 0) {
-                if (picture.isNull())
+                // The file stores each side in 16 bits: a larger picture would be written with a wrong size.
+                if (picture.isNull() || picture.width() > 65535 || picture.height() > 65535)
                     fail();
                 size = picture.size();
             }

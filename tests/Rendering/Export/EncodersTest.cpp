@@ -14,6 +14,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <gif_lib.h>
+#include <omp.h>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -343,7 +345,7 @@ TEST(GifWriter, FramesOfAtMostTheirPaletteSizeComeBackExactly)
     DGifCloseFile(gif, &error);
 }
 
-TEST(GifWriter, AsksForEachFrameOncePerPassInOrderAndStopsOnTheProvidersError)
+TEST(GifWriter, AsksForEachFrameOncePerPassInOrderAndFailsOnBadFrames)
 {
     TestKit::TemporaryFolder folder;
     const QUrl file = QUrl::fromLocalFile(folder.filePath("meme.gif"));
@@ -368,6 +370,27 @@ TEST(GifWriter, AsksForEachFrameOncePerPassInOrderAndStopsOnTheProvidersError)
         expectEncodeFailure([&] { writeGIF([&](qsizetype index) { return index == emptyAt ? QImage() : solid({8, 8}, Qt::red); }, {0.1, 0.1}, file); },
                             QStringLiteral("gif"));
     expectEncodeFailure([&] { writeGIF(FrameProvider(), {0.1}, file); }, QStringLiteral("gif"));
+    // Sides beyond what the file's 16-bit fields hold.
+    for (const QSize tooLarge : {QSize(65536, 1), QSize(1, 65536)})
+        expectEncodeFailure([&] { writeGIF({solid(tooLarge, Qt::red)}, {0.1}, file); }, QStringLiteral("gif"));
+}
+
+TEST(GifWriter, LeavesTheThreadCountOfOpenMpAsItWas)
+{
+    // The writer holds the quantizer to one thread while it runs: on its own thread only, and only meanwhile.
+    TestKit::TemporaryFolder folder;
+    const int mainThreads = omp_get_max_threads();
+    int before = 0, after = 0;
+    std::thread writer([&] {
+        omp_set_num_threads(3);
+        before = omp_get_max_threads();
+        writeGIF(frames(3), {0.1, 0.1, 0.1}, QUrl::fromLocalFile(folder.filePath("meme.gif")));
+        after = omp_get_max_threads();
+    });
+    writer.join();
+    EXPECT_EQ(before, 3);
+    EXPECT_EQ(after, 3);
+    EXPECT_EQ(omp_get_max_threads(), mainThreads);
 }
 
 TEST(Mp4Writer, LoopsShortAnimationsToTheTargetAndStopsAtThirtySeconds)
