@@ -105,7 +105,9 @@ std::unique_ptr<liq_image, ImageDeleter> quantizerImage(liq_attr* attr, const QI
 // The quantizer runs its loops on as many threads as OpenMP offers, and OpenMP's idle threads spin between
 // them: most of the CPU time of a remap went to waiting. One thread on the writer's own thread costs a third.
 // The setting belongs to the calling thread only (OpenMP gives a thread that is not its own a private copy of
-// it on first change), so nothing else in the process is affected.
+// it on first change), so nothing else in the process is affected. The quantizer also reads it when its speed is
+// set: on one thread it skips the per-frame edge maps that only paid off spread over threads, and its output no
+// longer depends on the machine's number of cores.
 class SingleThreadedQuantizer {
 public:
     SingleThreadedQuantizer() : m_previous(omp_get_max_threads()) { omp_set_num_threads(1); }
