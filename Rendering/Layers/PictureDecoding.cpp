@@ -116,36 +116,58 @@ std::optional<QImage> thumbnail(const QByteArray& bytes, double maxPixelSize)
     return readerThumbnail(buffer, maxPixelSize);
 }
 
+namespace {
+
+constexpr double stillFrameDelay = 0.1;
+
+// Which frames of a GIF are kept (every one, or every other beyond frameLimit) and the size they are made at;
+// none when the kept frames would pass decodedPixelBudget.
+struct KeptFrames {
+    int step = 1;
+    QSize size;
+};
+
+std::optional<KeptFrames> keptFrames(const Imaging::GifDecoder& gif, double maxPixelSize)
+{
+    const int count = gif.frameCount();
+    KeptFrames kept{count > frameLimit ? 2 : 1, boundedPictureSize(gif.canvasSize(), maxPixelSize)};
+    const qint64 frames = (count + kept.step - 1) / kept.step;
+    if (frames * kept.size.width() * kept.size.height() > decodedPixelBudget)
+        return std::nullopt;
+    return kept;
+}
+
+// A kept frame also stands for the one skipped after it.
+double keptDelay(const Imaging::GifDecoder& gif, int index, const KeptFrames& kept)
+{
+    return Imaging::GifStructure::seconds(gif.structure()->frames.at(index).delay) * kept.step;
+}
+
+} // namespace
+
 AnimatedPicture frames(const QByteArray& bytes, double maxPixelSize)
 {
-    constexpr double stillDelay = 0.1;
     AnimatedPicture result;
     if (!startsLikeGif(bytes)) {
         if (std::optional<QImage> still = thumbnail(bytes, maxPixelSize)) {
             result.frames.append(*still);
-            result.delays.append(stillDelay);
+            result.delays.append(stillFrameDelay);
         }
         return result;
     }
     Imaging::GifDecoder gif(bytes);
-    if (!gif.canDecode())
-        return result;
-    const int count = gif.frameCount();
-    const int step = count > frameLimit ? 2 : 1;
-    const QSize size = boundedPictureSize(gif.canvasSize(), maxPixelSize);
-    const qint64 kept = (count + step - 1) / step;
-    if (kept * size.width() * size.height() > decodedPixelBudget)
+    const std::optional<KeptFrames> kept = gif.canDecode() ? keptFrames(gif, maxPixelSize) : std::nullopt;
+    if (!kept)
         return result;
     // Every frame is composed (each builds on the ones before it); only the kept ones are made into pictures.
-    for (int index = 0; index < count; ++index) {
-        const bool keeps = index % step == 0;
-        const std::optional<QImage> frame = gif.next(keeps ? size : QSize());
+    for (int index = 0; index < gif.frameCount(); ++index) {
+        const bool keeps = index % kept->step == 0;
+        const std::optional<QImage> frame = gif.next(keeps ? kept->size : QSize());
         if (!keeps || !frame)
             continue;
         if (std::optional<QImage> picture = finished(*frame, maxPixelSize)) {
             result.frames.append(*std::move(picture));
-            // A kept frame also stands for the one skipped after it.
-            result.delays.append(Imaging::GifStructure::seconds(gif.structure()->frames.at(index).delay) * step);
+            result.delays.append(keptDelay(gif, index, *kept));
         }
     }
     return result;
@@ -166,7 +188,6 @@ FrameStream& FrameStream::operator=(const FrameStream& other)
 
 std::optional<FrameStream> FrameStream::open(QByteArray bytes, double maxPixelSize)
 {
-    constexpr double stillDelay = 0.1;
     FrameStream stream;
     stream.m_maxPixelSize = maxPixelSize;
     if (!startsLikeGif(bytes)) {
@@ -175,26 +196,21 @@ std::optional<FrameStream> FrameStream::open(QByteArray bytes, double maxPixelSi
             return std::nullopt;
         stream.m_still = *std::move(still);
         stream.m_sources.append(0);
-        stream.m_delays.append(stillDelay);
+        stream.m_delays.append(stillFrameDelay);
         return stream;
     }
     Imaging::GifDecoder gif(bytes);
-    if (!gif.canDecode())
+    const std::optional<KeptFrames> kept = gif.canDecode() ? keptFrames(gif, maxPixelSize) : std::nullopt;
+    if (!kept)
         return std::nullopt;
+    stream.m_size = kept->size;
     gif.keepRasters(keptRasterBytes);
-    const int count = gif.frameCount();
-    const int step = count > frameLimit ? 2 : 1;
-    stream.m_size = boundedPictureSize(gif.canvasSize(), maxPixelSize);
-    const qint64 kept = (count + step - 1) / step;
-    if (kept * stream.m_size.width() * stream.m_size.height() > decodedPixelBudget)
-        return std::nullopt;
-    for (int index = 0; index < count; ++index) {
+    for (int index = 0; index < gif.frameCount(); ++index) {
         // Every frame is composed (each builds on the ones before it); only the kept ones that decode count.
-        if (!gif.advance() || index % step != 0)
+        if (!gif.advance() || index % kept->step != 0)
             continue;
         stream.m_sources.append(index);
-        // A kept frame also stands for the one skipped after it.
-        stream.m_delays.append(Imaging::GifStructure::seconds(gif.structure()->frames.at(index).delay) * step);
+        stream.m_delays.append(keptDelay(gif, index, *kept));
     }
     if (stream.m_sources.isEmpty())
         return std::nullopt;
