@@ -1,22 +1,22 @@
 #include "Rendering/Export/Mp4Writer.h"
 
+#include "Rendering/Export/Mp4Muxer.h"
 #include "Rendering/Export/Mp4Timetable.h"
 #include "Rendering/RenderingError.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QSysInfo>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstdint>
 #include <vector>
 
+#include <x264.h>
+
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -31,14 +31,6 @@ constexpr double largestSide = 8192;
     throw RenderingError::cannotEncode(text);
 }
 
-QString describe(int error, const char* fallback)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    if (av_strerror(error, text, sizeof text) == 0 && text[0])
-        return QString::fromUtf8(text);
-    return QString::fromLatin1(fallback);
-}
-
 // The layout of a picture's own memory as swscale reads it. RGB32 and premultiplied ARGB32 are 32-bit words
 // 0xAARRGGBB: B, G, R, A bytes on a little-endian machine. Ignoring alpha shows transparency as black, as drawing
 // the picture into an opaque frame over black does.
@@ -47,246 +39,211 @@ AVPixelFormat mp4SourceLayout()
     return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_0RGB;
 }
 
+// One encoded picture: its NAL units, each after its length in 4 bytes, as an MP4 sample holds them.
+struct Mp4Packet {
+    QByteArray data;
+    int64_t pts = 0;
+    int64_t dts = 0;
+    bool key = false;
+};
+
 // The x264 encoder of one MP4, fed pictures and handing out its packets in decode order (times in 1/600 s).
 struct Mp4Encoder {
-    AVCodecContext* codec = nullptr;
-    AVFrame* frame = nullptr;
-    AVPacket* packet = nullptr;
+    x264_t* encoder = nullptr;
+    x264_picture_t picture;
+    bool pictureAllocated = false;
     SwsContext* scaler = nullptr;
+    int width = 0;
+    int height = 0;
+    QByteArray sps;
+    QByteArray pps;
 
-    Mp4Encoder(int width, int height)
+    Mp4Encoder(int w, int h)
+        : width(w)
+        , height(h)
     {
-        const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
-        if (!h264)
+        x264_param_t param;
+        if (x264_param_default_preset(&param, "veryfast", nullptr) < 0)
             fail(QStringLiteral("mp4 input"));
-        codec = avcodec_alloc_context3(h264);
-        if (!codec)
+        param.i_log_level = X264_LOG_NONE;
+        param.i_width = width;
+        param.i_height = height;
+        param.i_csp = X264_CSP_I420;
+        param.i_bitdepth = 8;
+        param.rc.i_rc_method = X264_RC_CRF;
+        param.rc.f_rf_constant = 20;
+        // Frames come at their own times, in ticks of 1/600 s.
+        param.b_vfr_input = 1;
+        param.i_timebase_num = 1;
+        param.i_timebase_den = Mp4Timetable::timeScale;
+        param.i_fps_num = Mp4Timetable::timeScale;
+        param.i_fps_den = 1;
+        param.vui.i_colorprim = 1; // BT.709
+        param.vui.i_transfer = 1;
+        param.vui.i_colmatrix = 1;
+        param.vui.b_fullrange = 0;
+        // MP4 keeps the parameter sets in its index and each NAL unit after its length.
+        param.b_annexb = 0;
+        param.b_repeat_headers = 0;
+        if (x264_param_apply_profile(&param, "high") < 0)
             fail(QStringLiteral("mp4 input"));
-        codec->width = width;
-        codec->height = height;
-        codec->pix_fmt = AV_PIX_FMT_YUV420P;
-        codec->time_base = AVRational{1, Mp4Timetable::timeScale};
-        codec->color_primaries = AVCOL_PRI_BT709;
-        codec->color_trc = AVCOL_TRC_BT709;
-        codec->colorspace = AVCOL_SPC_BT709;
-        codec->color_range = AVCOL_RANGE_MPEG;
-        codec->profile = FF_PROFILE_H264_HIGH;
-        // MP4 keeps the parameter sets in its index.
-        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        av_opt_set(codec->priv_data, "profile", "high", 0);
-        av_opt_set(codec->priv_data, "preset", "veryfast", 0);
-        av_opt_set(codec->priv_data, "crf", "20", 0);
-        if (avcodec_open2(codec, h264, nullptr) < 0)
+        encoder = x264_encoder_open(&param);
+        if (!encoder)
             fail(QStringLiteral("mp4 input"));
-
-        frame = av_frame_alloc();
-        packet = av_packet_alloc();
-        if (!frame || !packet)
+        x264_nal_t* nals = nullptr;
+        int count = 0;
+        if (x264_encoder_headers(encoder, &nals, &count) < 0)
+            fail(QStringLiteral("mp4 input"));
+        for (int i = 0; i < count; ++i) {
+            const QByteArray unit(reinterpret_cast<const char*>(nals[i].p_payload) + 4, nals[i].i_payload - 4);
+            if (nals[i].i_type == NAL_SPS)
+                sps = unit;
+            else if (nals[i].i_type == NAL_PPS)
+                pps = unit;
+        }
+        if (sps.isEmpty() || pps.isEmpty())
+            fail(QStringLiteral("mp4 input"));
+        if (x264_picture_alloc(&picture, X264_CSP_I420, width, height) < 0)
             fail(QStringLiteral("pixel buffer"));
-        frame->format = codec->pix_fmt;
-        frame->width = width;
-        frame->height = height;
-        frame->color_primaries = codec->color_primaries;
-        frame->color_trc = codec->color_trc;
-        frame->colorspace = codec->colorspace;
-        frame->color_range = codec->color_range;
-        if (av_frame_get_buffer(frame, 0) < 0)
-            fail(QStringLiteral("pixel buffer"));
+        pictureAllocated = true;
     }
 
     ~Mp4Encoder()
     {
         sws_freeContext(scaler);
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        avcodec_free_context(&codec);
+        if (pictureAllocated)
+            x264_picture_clean(&picture);
+        if (encoder)
+            x264_encoder_close(encoder);
     }
 
     Mp4Encoder(const Mp4Encoder&) = delete;
     Mp4Encoder& operator=(const Mp4Encoder&) = delete;
 
     template<typename Take>
-    void append(const QImage& picture, int64_t pts, Take&& take)
+    void append(const QImage& frame, int64_t pts, Take&& take)
     {
-        // swscale reads the picture's own memory where it can. Other layouts are converted to one of those two,
+        // swscale reads the frame's own memory where it can. Other layouts are converted to one of those two,
         // so that straight alpha too shows over black.
         QImage converted;
-        const QImage* source = &picture;
-        if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32_Premultiplied) {
-            converted = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                          : QImage::Format_RGB32);
+        const QImage* source = &frame;
+        if (frame.format() != QImage::Format_RGB32 && frame.format() != QImage::Format_ARGB32_Premultiplied) {
+            converted = frame.convertToFormat(frame.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                      : QImage::Format_RGB32);
             source = &converted;
         }
         if (source->isNull())
             fail(QStringLiteral("pixel buffer"));
-        scaler = sws_getCachedContext(scaler, source->width(), source->height(), mp4SourceLayout(), codec->width,
-                                      codec->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!scaler || av_frame_make_writable(frame) < 0)
+        scaler = sws_getCachedContext(scaler, source->width(), source->height(), mp4SourceLayout(), width, height,
+                                      AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!scaler)
             fail(QStringLiteral("pixel buffer"));
+        // BT.709 limited range, as the stream's colour tags say.
         sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709),
                                  0, 0, 1 << 16, 1 << 16);
         const uint8_t* planes[4] = {source->constBits(), nullptr, nullptr, nullptr};
         const int strides[4] = {int(source->bytesPerLine()), 0, 0, 0};
-        if (sws_scale(scaler, planes, strides, 0, source->height(), frame->data, frame->linesize) != codec->height)
+        uint8_t* const targets[4] = {picture.img.plane[0], picture.img.plane[1], picture.img.plane[2], nullptr};
+        const int targetStrides[4] = {picture.img.i_stride[0], picture.img.i_stride[1], picture.img.i_stride[2], 0};
+        if (sws_scale(scaler, planes, strides, 0, source->height(), targets, targetStrides) != height)
             fail(QStringLiteral("pixel buffer"));
-        frame->pts = pts;
-        send(frame, take);
+        picture.i_pts = pts;
+        picture.i_type = X264_TYPE_AUTO;
+        encode(&picture, take);
     }
 
     template<typename Take>
     void finish(Take&& take)
     {
-        send(nullptr, take);
+        while (x264_encoder_delayed_frames(encoder) > 0)
+            encode(nullptr, take);
     }
 
 private:
     template<typename Take>
-    void send(AVFrame* input, Take& take)
+    void encode(x264_picture_t* input, Take& take)
     {
-        int error = avcodec_send_frame(codec, input);
-        if (error < 0)
-            fail(describe(error, "mp4"));
-        for (;;) {
-            error = avcodec_receive_packet(codec, packet);
-            if (error == AVERROR(EAGAIN) || error == AVERROR_EOF)
-                return;
-            if (error < 0)
-                fail(describe(error, "mp4"));
-            take(packet);
-            av_packet_unref(packet);
-        }
+        x264_nal_t* nals = nullptr;
+        int count = 0;
+        x264_picture_t output;
+        const int size = x264_encoder_encode(encoder, &nals, &count, input, &output);
+        if (size < 0)
+            fail(QStringLiteral("mp4"));
+        // The payloads of one picture's NAL units follow each other in memory.
+        if (size > 0 && count > 0)
+            take(Mp4Packet{QByteArray(reinterpret_cast<const char*>(nals[0].p_payload), size), output.i_pts,
+                           output.i_dts, output.b_keyframe != 0});
     }
 };
 
-// The MP4 file (moov atom first) of one H.264 track, written from packets in decode order.
-struct Mp4File {
-    AVFormatContext* format = nullptr;
-    AVStream* stream = nullptr;
-    AVPacket* packet = nullptr;
-    AVRational timeBase{1, Mp4Timetable::timeScale};
-
-    Mp4File(const QString& path, const AVCodecContext* codec)
-    {
-        const QByteArray file = QFile::encodeName(path);
-        int error = avformat_alloc_output_context2(&format, nullptr, "mp4", file.constData());
-        if (error < 0 || !format)
-            fail(describe(error, "mp4"));
-        // The muxer reopens the file for its second pass (index first): that too may use files only.
-        format->protocol_whitelist = av_strdup("file");
-        stream = avformat_new_stream(format, nullptr);
-        packet = av_packet_alloc();
-        if (!stream || !packet || avcodec_parameters_from_context(stream->codecpar, codec) < 0)
-            fail(QStringLiteral("mp4 input"));
-        stream->time_base = timeBase;
-
-        // Only the file protocol, whatever the path looks like.
-        AVDictionary* protocols = nullptr;
-        av_dict_set(&protocols, "protocol_whitelist", "file", 0);
-        const QByteArray target = "file:" + file; // a colon in the path never reads as a protocol name
-        error = avio_open2(&format->pb, target.constData(), AVIO_FLAG_WRITE, nullptr, &protocols);
-        av_dict_free(&protocols);
-        if (error < 0)
-            fail(describe(error, "mp4"));
-        AVDictionary* options = nullptr;
-        av_dict_set(&options, "movflags", "+faststart", 0);
-        error = avformat_write_header(format, &options);
-        av_dict_free(&options);
-        if (error < 0)
-            fail(describe(error, "mp4"));
-    }
-
-    ~Mp4File()
-    {
-        av_packet_free(&packet);
-        if (format) {
-            if (format->pb)
-                avio_closep(&format->pb);
-            avformat_free_context(format);
-        }
-    }
-
-    Mp4File(const Mp4File&) = delete;
-    Mp4File& operator=(const Mp4File&) = delete;
-
-    // Writes a copy of `encoded` shown `shift` ticks later. Its duration is the timetable's for the frame it shows:
-    // the muxer ends the track at the last packet's end, so the last frame keeps its whole delay.
-    void write(const AVPacket* encoded, int64_t shift, int64_t duration)
-    {
-        int error = av_packet_ref(packet, encoded);
-        if (error < 0)
-            fail(describe(error, "mp4"));
-        packet->pts += shift;
-        packet->dts += shift;
-        packet->duration = duration;
-        av_packet_rescale_ts(packet, timeBase, stream->time_base);
-        packet->stream_index = stream->index;
-        error = av_interleaved_write_frame(format, packet);
-        av_packet_unref(packet);
-        if (error < 0)
-            fail(describe(error, "mp4"));
-    }
-
-    void finish()
-    {
-        const int error = av_write_trailer(format);
-        if (error < 0)
-            fail(describe(error, "mp4"));
-    }
-};
-
-// How long the frame a packet shows lasts, by the packet's presentation time.
-class Mp4Durations {
+// The MP4 file being written: nothing is at the path until every sample is in, and a failure leaves nothing
+// there.
+class Mp4File {
 public:
-    Mp4Durations(const Mp4Timetable& timetable, qsizetype entries)
+    explicit Mp4File(const QString& path)
+        : m_file(path)
     {
-        for (qsizetype e = 0; e < entries; ++e)
-            m_durations[timetable.entries[std::size_t(e)].start] = timetable.entries[std::size_t(e)].duration;
+        // Opened before any encoding, so that a file that cannot be written fails at once.
+        if (!m_file.open(QIODevice::WriteOnly))
+            failWith();
     }
 
-    int64_t of(const AVPacket* packet) const
+    // Writes the file: the index first, then the samples' data in decode order.
+    void finish(const Mp4Encoder& encoder, const std::vector<const Mp4Packet*>& packets,
+                const std::vector<Mp4Track::Sample>& samples, int64_t end)
     {
-        const auto known = m_durations.find(packet->pts);
-        return known != m_durations.end() ? known->second : packet->duration;
+        Mp4Track track;
+        track.width = encoder.width;
+        track.height = encoder.height;
+        track.timeScale = Mp4Timetable::timeScale;
+        track.sps = encoder.sps;
+        track.pps = encoder.pps;
+        track.samples = samples;
+        track.end = end;
+        if (m_file.write(mp4Header(track)) < 0)
+            failWith();
+        for (const Mp4Packet* packet : packets)
+            if (m_file.write(packet->data) != packet->data.size())
+                failWith();
+        if (!m_file.commit())
+            failWith();
     }
 
 private:
-    std::map<int64_t, int64_t> m_durations;
-};
-
-// Packets kept in memory, each owning its data.
-struct KeptPackets {
-    std::vector<AVPacket*> packets;
-
-    KeptPackets() = default;
-    KeptPackets(const KeptPackets&) = delete;
-    KeptPackets& operator=(const KeptPackets&) = delete;
-    ~KeptPackets()
+    [[noreturn]] void failWith()
     {
-        for (AVPacket*& packet : packets)
-            av_packet_free(&packet);
+        const QString reason = m_file.errorString();
+        fail(reason.isEmpty() ? QStringLiteral("mp4") : reason);
     }
 
-    void keep(const AVPacket* packet)
-    {
-        AVPacket* copy = av_packet_clone(packet);
-        if (!copy)
-            fail(QStringLiteral("mp4"));
-        packets.push_back(copy);
-    }
+    QSaveFile m_file;
 };
 
-// Every frame of the timetable through the encoder, straight into the file.
+Mp4Track::Sample mp4Sample(const Mp4Packet& packet, int64_t shift)
+{
+    return {packet.pts + shift, packet.dts + shift, uint64_t(packet.data.size()), packet.key};
+}
+
+// Every frame of the timetable through the encoder.
 void encodeEveryFrame(const FrameProvider& frames, const Mp4Timetable& timetable, const QString& path, int width,
                       int height)
 {
     Mp4Encoder encoder(width, height);
-    Mp4File file(path, encoder.codec);
-    const Mp4Durations durations(timetable, qsizetype(timetable.entries.size()));
-    auto write = [&](const AVPacket* packet) { file.write(packet, 0, durations.of(packet)); };
+    Mp4File file(path);
+    std::vector<Mp4Packet> packets;
+    auto keep = [&](Mp4Packet packet) { packets.push_back(std::move(packet)); };
     for (const Mp4Timetable::Entry& entry : timetable.entries)
-        encoder.append(frames(entry.frame), entry.start, write);
-    encoder.finish(write);
-    file.finish();
+        encoder.append(frames(entry.frame), entry.start, keep);
+    encoder.finish(keep);
+
+    std::vector<const Mp4Packet*> order;
+    std::vector<Mp4Track::Sample> samples;
+    for (const Mp4Packet& packet : packets) {
+        order.push_back(&packet);
+        samples.push_back(mp4Sample(packet, 0));
+    }
+    const Mp4Timetable::Entry& last = timetable.entries.back();
+    file.finish(encoder, order, samples, last.start + last.duration);
 }
 
 // The first loop encoded once and its packets written for every loop, shifted; false when they cannot stand for
@@ -295,10 +252,9 @@ bool encodeFirstLoopOnce(const FrameProvider& frames, const Mp4Timetable& timeta
                          int width, int height)
 {
     Mp4Encoder encoder(width, height);
-    // Opened first, so that a file that cannot be written fails before any encoding.
-    Mp4File file(path, encoder.codec);
-    KeptPackets loop;
-    auto keep = [&](const AVPacket* packet) { loop.keep(packet); };
+    Mp4File file(path);
+    std::vector<Mp4Packet> loop;
+    auto keep = [&](Mp4Packet packet) { loop.push_back(std::move(packet)); };
     for (qsizetype e = 0; e < timetable.loopEntries; ++e) {
         const Mp4Timetable::Entry& entry = timetable.entries[std::size_t(e)];
         encoder.append(frames(entry.frame), entry.start, keep);
@@ -306,22 +262,23 @@ bool encodeFirstLoopOnce(const FrameProvider& frames, const Mp4Timetable& timeta
     encoder.finish(keep);
 
     std::vector<EncodedPacketTimes> times;
-    for (const AVPacket* packet : loop.packets)
-        times.push_back({packet->pts, packet->dts, (packet->flags & AV_PKT_FLAG_KEY) != 0});
+    for (const Mp4Packet& packet : loop)
+        times.push_back({packet.pts, packet.dts, packet.key});
     if (!canRepeatFirstLoop(timetable, times))
         return false;
 
-    // Within each loop the frames keep the first loop's durations; a last loop cut short ends where its next
-    // frame would have started, which is its last frame's duration in the first loop too.
-    const Mp4Durations durations(timetable, timetable.loopEntries);
+    // A last loop cut short ends where its next frame would have started: the timetable's end.
+    std::vector<const Mp4Packet*> order;
+    std::vector<Mp4Track::Sample> samples;
     for (qsizetype l = 0; l < timetable.loopCount(); ++l) {
         const qsizetype count = timetable.entriesOfLoop(l);
         for (qsizetype p = 0; p < count; ++p) {
-            const AVPacket* packet = loop.packets[std::size_t(p)];
-            file.write(packet, l * timetable.loopTicks, durations.of(packet));
+            order.push_back(&loop[std::size_t(p)]);
+            samples.push_back(mp4Sample(loop[std::size_t(p)], l * timetable.loopTicks));
         }
     }
-    file.finish();
+    const Mp4Timetable::Entry& last = timetable.entries.back();
+    file.finish(encoder, order, samples, last.start + last.duration);
     return true;
 }
 

@@ -14,7 +14,8 @@ namespace Rendering {
 // seconds and scaled to the whole picture, repeat as a whole until they last at least max(seconds, 3) seconds,
 // but no frame starts at or after 30 seconds; the video ends where the last frame ends.
 // Runs on the thread pool. Throws RenderingError::cannotEncode: "mp4 input" when the encoder cannot be set up,
-// "pixel buffer" when a frame cannot be converted, the encoder's or muxer's error text (or "mp4") otherwise.
+// "pixel buffer" when a frame cannot be converted, the file's error text (or "mp4") otherwise. The file appears
+// only once it is whole: a failure leaves nothing at the path.
 Support::Task<void> writeMP4(QList<QImage> frames, QList<double> delays, QUrl file, double width, double height,
                              double seconds);
 
