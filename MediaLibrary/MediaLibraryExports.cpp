@@ -1,7 +1,6 @@
 // What the media library exports; everything else in it stays hidden, so that its copies of shared code never
 // stand in for the program's.
 #include "DataLayer/Creation/MediaProbe.h"
-#include "Rendering/Export/Mp4Writer.h"
 #include "Rendering/Video/MediaInput.h"
 #include "Rendering/Video/MediaLibraryTable.h"
 #include "Rendering/Video/SoundtrackComposition.h"
@@ -14,10 +13,7 @@ DADUZED_MEDIA_EXPORT const Rendering::MediaLibraryTable* daduzedRenderingMedia()
 {
     static const Rendering::MediaLibraryTable table = [] {
         Rendering::quietMediaLibrary();
-        using EncodeFromProvider = void (*)(const Rendering::FrameProvider&, const QList<double>&, const QUrl&, double,
-                                            double, double);
-        const EncodeFromProvider encode = Rendering::encodeMP4;
-        return Rendering::MediaLibraryTable{Rendering::overlayVideo, Rendering::writeVideoPreview, encode,
+        return Rendering::MediaLibraryTable{Rendering::overlayVideo, Rendering::writeVideoPreview,
                                             Rendering::addSoundtrack};
     }();
     return &table;

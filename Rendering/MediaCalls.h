@@ -11,10 +11,10 @@
 #include <QString>
 #include <QUrl>
 
-// The renderer's FFmpeg work, called through the media library (Platform::MediaLibrary), which is loaded on the
-// first call: the same functions as overlayVideo, writeVideoPreview, encodeMP4 and addSoundtrack, with the same
-// results and errors. When the library cannot be loaded they throw RenderingError::cannotEncode with the loader's
-// reason.
+// The renderer's FFmpeg and x264 work, called through the on-demand libraries (Platform::MediaLibrary), each loaded
+// on its first call: the same functions as overlayVideo, writeVideoPreview and addSoundtrack (the media library)
+// and encodeMP4 (the MP4 library), with the same results and errors. When a library cannot be loaded they throw
+// RenderingError::cannotEncode with the loader's reason.
 namespace Rendering::MediaCalls {
 
 void overlayVideo(const QString& video, const MemeLayout& layout, const OverlayTimeline& timeline, QSize outputSize,

@@ -15,8 +15,8 @@ Video measureVideo(const QString& path)
     };
     static const Found found = [] {
         Found result;
-        result.measure = reinterpret_cast<Measure>(Platform::MediaLibrary::function("daduzedMeasureVideo",
-                                                                                  &result.failure));
+        result.measure = reinterpret_cast<Measure>(Platform::MediaLibrary::function(
+            Platform::MediaLibrary::fileName, "daduzedMeasureVideo", &result.failure));
         return result;
     }();
     Video result;

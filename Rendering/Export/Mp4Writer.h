@@ -27,4 +27,7 @@ void encodeMP4(const FrameProvider& frames, const QList<double>& delays, const Q
 void encodeMP4(const QList<QImage>& frames, const QList<double>& delays, const QUrl& file, double width,
                double height, double seconds);
 
+// The name under which the MP4 library (libdaduzed-mp4.so) exports the provider form of encodeMP4.
+inline constexpr const char* mp4EncoderName = "daduzedEncodeMP4";
+
 } // namespace Rendering

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Rendering/Export/FrameProvider.h"
 #include "Rendering/MemeLayout.h"
 #include "Rendering/Overlay/OverlayTimeline.h"
 #include "Support/Async/Cancellation.h"
@@ -13,16 +12,13 @@
 
 namespace Rendering {
 
-// The renderer's FFmpeg work as the media library hands it out: the functions of VideoOverlay, VideoPreview,
-// Mp4Writer and SoundtrackComposition of the same names. They throw what those throw; the library and its
-// caller are built from the same sources, so the exceptions' types match on both sides, and so does the
-// std::function of a FrameProvider that the caller hands in.
+// The renderer's FFmpeg work as the media library hands it out: the functions of VideoOverlay, VideoPreview and
+// SoundtrackComposition of the same names. They throw what those throw; the library and its caller are built from
+// the same sources, so the exceptions' types match on both sides.
 struct MediaLibraryTable {
     void (*overlayVideo)(const QString& video, const MemeLayout& layout, const OverlayTimeline& timeline,
                          QSize outputSize, const QString& output, const Support::CancelToken& token);
     void (*writeVideoPreview)(const QString& video, const QString& output);
-    void (*encodeMP4)(const FrameProvider& frames, const QList<double>& delays, const QUrl& file, double width,
-                      double height, double seconds);
     void (*addSoundtrack)(const QString& video, const QString& sound, double start, double volume,
                           const QString& output, const Support::CancelToken& token);
 };
