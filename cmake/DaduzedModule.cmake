@@ -57,3 +57,32 @@ function(daduzed_add_tests name)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;QT_LOGGING_RULES=qt.qpa.*=false"
       TIMEOUT 300)
 endfunction()
+
+# An on-demand library (MediaLibrary/, Mp4Library/): a shared library that programs load when they first need it
+# (Platform/MediaLibrary.h), built from the given sources of other modules, with everything but its exports hidden,
+# so that its copies of shared code are its own and never stand in for the program's. Installed in lib/daduzed;
+# built whenever one of the LOADED_BY modules is.
+#   daduzed_add_on_demand_library(name SOURCES ... LIBS ... LOADED_BY ...)
+function(daduzed_add_on_demand_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LOADED_BY" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES
+    OUTPUT_NAME ${name}
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    UNITY_BUILD OFF
+    AUTOMOC OFF)
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+  # Every symbol it needs is in it or in the libraries it links: a missing one fails here, not when a program
+  # loads it. (Sanitizer runtimes are linked into programs only, so fuzzing builds leave theirs open.)
+  if(NOT DADUZED_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+  install(TARGETS ${name} LIBRARY DESTINATION lib/daduzed)
+  foreach(module IN LISTS ARG_LOADED_BY)
+    add_dependencies(${module} ${name})
+  endforeach()
+endfunction()

@@ -12,6 +12,8 @@ namespace {
 // Samples are stored in chunks of about this many bytes, each located by its own offset.
 constexpr uint64_t muxerChunkBytes = 1 << 20;
 constexpr uint64_t muxerLargest32 = std::numeric_limits<uint32_t>::max();
+// The longest time between two samples' decoding: readers take longer ones for negative numbers.
+constexpr uint64_t muxerLongestDelta = std::numeric_limits<int32_t>::max();
 
 [[noreturn]] void muxerFail()
 {
@@ -100,7 +102,7 @@ MuxerLayout muxerLayout(const Mp4Track& track)
         const Mp4Track::Sample& s = samples[i];
         if (s.dts > s.pts || s.size == 0 || s.size > muxerLargest32)
             muxerFail();
-        if (i > 0 && (s.dts <= samples[i - 1].dts || uint64_t(s.dts - samples[i - 1].dts) > muxerLargest32))
+        if (i > 0 && (s.dts <= samples[i - 1].dts || uint64_t(s.dts - samples[i - 1].dts) > muxerLongestDelta))
             muxerFail();
         if (s.pts - s.dts > std::numeric_limits<int32_t>::max())
             muxerFail();
@@ -120,7 +122,7 @@ MuxerLayout muxerLayout(const Mp4Track& track)
     // The last sample in decode order lasts until the video ends (at least a tick).
     const int64_t lastDecoded = samples.back().dts;
     const int64_t last = track.end > lastDecoded ? track.end - lastDecoded : 1;
-    layout.decodeDeltas.push_back(uint32_t(std::min<uint64_t>(uint64_t(last), muxerLargest32)));
+    layout.decodeDeltas.push_back(uint32_t(std::min<uint64_t>(uint64_t(last), muxerLongestDelta)));
     const int64_t firstDecoded = samples.front().dts;
     layout.mediaDuration = uint64_t(lastDecoded - firstDecoded) + layout.decodeDeltas.back();
     layout.mediaStart = uint64_t(firstShown - firstDecoded);

@@ -30,7 +30,8 @@ struct Mp4Track {
 // (moov) and the header of its media data (mdat). The samples' bytes follow it in decode order, back to back, so
 // the index comes first and a player can start before it has the whole file.
 // Presentation starts at time 0 however late B-frames make the first sample's decoding; the last sample in decode
-// order lasts until `end`, or as long as the index can say (about 82 days at 600 ticks a second).
+// order lasts until `end`, or as long as readers take a sample to last (2^31 - 1 ticks: about 41 days at 600
+// ticks a second).
 // Throws RenderingError::cannotEncode("mp4") for a track that no file can hold: no samples, empty parameter sets,
 // sizes out of range, decode times not increasing or after presentation times.
 QByteArray mp4Header(const Mp4Track& track);
