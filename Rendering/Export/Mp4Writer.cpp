@@ -66,6 +66,10 @@ struct Mp4Encoder {
         if (x264_param_default_preset(&param, "veryfast", nullptr) < 0)
             fail(QStringLiteral("mp4 input"));
         param.i_log_level = X264_LOG_NONE;
+        // One thread: each frame thread holds frames of its own, and the writer already runs beside the GIF writer
+        // on the thread pool. A meme's few hundred small frames encode no slower this way on two cores, with
+        // several MiB less at the peak, and the file no longer depends on the machine's count of cores.
+        param.i_threads = 1;
         param.i_width = width;
         param.i_height = height;
         param.i_csp = X264_CSP_I420;
