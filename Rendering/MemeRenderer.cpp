@@ -195,13 +195,9 @@ Support::Task<RenderedMeme> movingOutput(MovingBackground background, FrameSeque
     co_return co_await std::move(mixing);
 }
 
-Support::Task<RenderedMeme> renderStill(PreparedMedia media, OverlayRenderer::Result overlay, QSize pictureSize,
-                                        std::optional<Domain::MemeEffect> effect, Plan plan)
+// `load` is the background's decoding, already under way on the pool.
+Support::Task<RenderedMeme> renderStill(Support::Task<QImage> load, OverlayRenderer::Result overlay, Plan plan)
 {
-    auto loading = [file = media.fileURL, bound = double(std::max(pictureSize.width(), pictureSize.height())), effect] {
-        return loadPicture(file, bound, effect);
-    };
-    Support::Task<QImage> load = Support::inPool(std::move(loading));
     const QImage picture = co_await std::move(load);
     const bool moving = overlay.timeline.hasMovingSlice();
 
@@ -351,15 +347,39 @@ Support::Task<RenderedMeme> MemeRenderer::render(MemeDocument document, Prepared
         sizing = PreparedMedia::Kind::animated;
     const QSize pictureSize = MemeLayout::outputSize(sizing, pictureSizeOf(media.pixelSize));
 
+    // A still background is decoded on the pool while the overlay is drawn here.
+    std::optional<Support::Task<QImage>> stillPicture;
+    if (media.kind == PreparedMedia::Kind::still) {
+        auto loading = [file = media.fileURL, bound = double(std::max(pictureSize.width(), pictureSize.height())),
+                        effect = document.effect] { return loadPicture(file, bound, effect); };
+        stillPicture.emplace(Support::inPool(std::move(loading)));
+    }
     Support::Task<OverlayRenderer::Result> drawing =
         overlays.render(document, plan.assets, watermark, QSizeF(pictureSize), cancel);
-    OverlayRenderer::Result overlay = co_await std::move(drawing);
-    cancel.throwIfCancelled();
+    std::optional<OverlayRenderer::Result> drawn;
+    std::exception_ptr overlayFailure;
+    try {
+        drawn = co_await std::move(drawing);
+        cancel.throwIfCancelled();
+    } catch (...) {
+        overlayFailure = std::current_exception();
+    }
+    if (overlayFailure) {
+        // The decoding is awaited all the same, and its own failure gives way to the overlay's.
+        if (stillPicture) {
+            try {
+                co_await std::move(*stillPicture);
+            } catch (...) {
+            }
+        }
+        std::rethrow_exception(overlayFailure);
+    }
+    OverlayRenderer::Result overlay = *std::move(drawn);
 
     switch (media.kind) {
     case PreparedMedia::Kind::still: {
         Support::Task<RenderedMeme> still =
-            renderStill(std::move(media), std::move(overlay), pictureSize, document.effect, std::move(plan));
+            renderStill(std::move(*stillPicture), std::move(overlay), std::move(plan));
         co_return co_await std::move(still);
     }
     case PreparedMedia::Kind::animated: {

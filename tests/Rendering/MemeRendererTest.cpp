@@ -369,4 +369,9 @@ TEST_F(MemeRendererTest, FailuresLeaveNoAnswer)
                                                   false, QUrl::fromLocalFile(output.path()), cancelled.token())),
                  Support::CancellationError);
     EXPECT_TRUE(written().isEmpty());
+    // The background is decoded while the overlay is drawn; when both fail, the overlay's failure is the answer.
+    EXPECT_THROW(TestKit::runSync(renderer.render(document(MemeStyle::freeform), {PreparedMedia::Kind::still, file, {400, 300}},
+                                                  folder, false, QUrl::fromLocalFile(output.path()), cancelled.token())),
+                 Support::CancellationError);
+    EXPECT_TRUE(written().isEmpty());
 }
