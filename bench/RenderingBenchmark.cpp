@@ -110,6 +110,8 @@ struct Fixtures {
     QTemporaryDir folder;
     QString assets = folder.filePath(QStringLiteral("assets"));
     PreparedMedia photo;
+    // The size bench/compare.sh times against other tools, with detail to decode.
+    PreparedMedia largePhoto;
     PreparedMedia gif;
     PreparedMedia video;
 
@@ -121,6 +123,14 @@ struct Fixtures {
         picture.save(QDir(assets).filePath(QStringLiteral("background.jpg")));
         photo = {PreparedMedia::Kind::still, QUrl::fromLocalFile(QDir(assets).filePath(QStringLiteral("background.jpg"))),
                  {400, 300}};
+
+        QImage large(1280, 960, QImage::Format_RGB32);
+        for (int y = 0; y < large.height(); ++y)
+            for (int x = 0; x < large.width(); ++x)
+                large.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 5) % 256, (x ^ y) % 256));
+        large.save(QDir(assets).filePath(QStringLiteral("large.png")));
+        largePhoto = {PreparedMedia::Kind::still, QUrl::fromLocalFile(QDir(assets).filePath(QStringLiteral("large.png"))),
+                      {1280, 960}};
 
         QFile file(QDir(assets).filePath(QStringLiteral("background.gif")));
         file.open(QIODevice::WriteOnly);
@@ -169,6 +179,14 @@ void StillPhotoWithCaptions(benchmark::State& state)
         document(MemeStyle::topAndBottom, {caption(QStringLiteral("when the build passes"), MemeLayer::Placement::top()),
                                            caption(QStringLiteral("first try"), MemeLayer::Placement::bottom())}),
         Fixtures::shared().photo);
+}
+
+void LargeStillPhotoWithCaptions(benchmark::State& state)
+{
+    run(state,
+        document(MemeStyle::topAndBottom, {caption(QStringLiteral("when the build passes"), MemeLayer::Placement::top()),
+                                           caption(QStringLiteral("first try"), MemeLayer::Placement::bottom())}),
+        Fixtures::shared().largePhoto);
 }
 
 void PhotoWithHalfSecondSticker(benchmark::State& state)
@@ -286,6 +304,7 @@ void PlainFfmpegLibx264(benchmark::State& state)
 } // namespace
 
 BENCHMARK(StillPhotoWithCaptions)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LargeStillPhotoWithCaptions)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PhotoWithHalfSecondSticker)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GifBackgroundUnderFiveSecondSticker)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PhotoWithSound)->Unit(benchmark::kMillisecond)->UseRealTime();
