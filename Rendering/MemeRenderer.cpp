@@ -318,14 +318,6 @@ std::optional<QString> MemeRenderer::soundFile(const std::optional<MemeSoundtrac
 Support::Task<RenderedMeme> MemeRenderer::render(MemeDocument document, PreparedMedia media, QUrl assets,
                                                  bool watermark, QUrl output, Support::CancelToken cancel)
 {
-    // The faces this render draws with are registered here, on the calling thread, before any drawing on the
-    // pool; the rest of the bundle is never read.
-    for (const Domain::MemeLayer& layer : document.layers) {
-        if (const auto* text = layer.content.asText())
-            FontRegistry::substitutePostScriptName(text->style.font.postScriptName);
-    }
-    if (watermark)
-        FontRegistry::substitutePostScriptName(QString::fromLatin1(Domain::WatermarkStamp::fontName));
     // Copied before the first suspension: the renderer may be released while a render runs.
     const OverlayRenderer overlays = m_overlays;
     Plan plan;
@@ -354,6 +346,14 @@ Support::Task<RenderedMeme> MemeRenderer::render(MemeDocument document, Prepared
                         effect = document.effect] { return loadPicture(file, bound, effect); };
         stillPicture.emplace(Support::inPool(std::move(loading)));
     }
+    // The faces this render draws with are registered here, on the calling thread, before any drawing on the
+    // pool (and while the background decodes); the rest of the bundle is never read.
+    for (const Domain::MemeLayer& layer : document.layers) {
+        if (const auto* text = layer.content.asText())
+            FontRegistry::substitutePostScriptName(text->style.font.postScriptName);
+    }
+    if (watermark)
+        FontRegistry::substitutePostScriptName(QString::fromLatin1(Domain::WatermarkStamp::fontName));
     Support::Task<OverlayRenderer::Result> drawing =
         overlays.render(document, plan.assets, watermark, QSizeF(pictureSize), cancel);
     std::optional<OverlayRenderer::Result> drawn;
