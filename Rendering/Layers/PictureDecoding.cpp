@@ -2,6 +2,7 @@
 
 #include "Imaging/GifDecoder.h"
 #include "Rendering/Drawing/DrawingContext.h"
+#include "Rendering/Layers/PngThumbnail.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -96,13 +97,28 @@ std::optional<QImage> readerThumbnail(QIODevice& source, double maxPixelSize)
     return finished(reader.read(), maxPixelSize);
 }
 
+// A PNG that needs shrinking is shrunk while it is read; anything that reader leaves goes to the general one,
+// from where the picture starts.
+std::optional<QImage> stillThumbnail(QIODevice& source, double maxPixelSize)
+{
+    if (!source.isSequential()) {
+        const qint64 start = source.pos();
+        const auto bounded = [maxPixelSize](QSize stored) { return boundedPictureSize(stored, maxPixelSize); };
+        if (const std::optional<QImage> shrunk = PngThumbnail::read(source, bounded, qint64(allocationLimitMB) << 20))
+            return finished(*shrunk, maxPixelSize);
+        if (!source.seek(start))
+            return std::nullopt;
+    }
+    return readerThumbnail(source, maxPixelSize);
+}
+
 } // namespace
 
 std::optional<QImage> thumbnail(QIODevice& source, double maxPixelSize)
 {
     if (startsLikeGif(source.peek(6)))
         return gifThumbnail(source.readAll(), maxPixelSize);
-    return readerThumbnail(source, maxPixelSize);
+    return stillThumbnail(source, maxPixelSize);
 }
 
 std::optional<QImage> thumbnail(const QByteArray& bytes, double maxPixelSize)
@@ -113,7 +129,7 @@ std::optional<QImage> thumbnail(const QByteArray& bytes, double maxPixelSize)
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return readerThumbnail(buffer, maxPixelSize);
+    return stillThumbnail(buffer, maxPixelSize);
 }
 
 namespace {
