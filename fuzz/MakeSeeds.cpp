@@ -13,7 +13,9 @@
 #include "Platform/Settings.h"
 #include "Support/Json/JsonWriting.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -139,12 +141,37 @@ void settingsFiles()
         QJsonDocument(DataLayer::UserDefaultsTextStyleMemory::record(style)).toJson(QJsonDocument::Compact));
 }
 
+QByteArray pngOf(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Striped pictures larger than the targets' bound, so that the PNG reader that shrinks while reading is reached;
+// stripes keep them small.
+QImage stripes(QSize size, QImage::Format format)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgba((x / 16) % 2 * 255, (y / 8) % 2 * 200, 90, 255 - (x / 32) % 4 * 60));
+    if (format != QImage::Format_Indexed8)
+        return image.convertToFormat(format);
+    return image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+}
+
 void pictures()
 {
     for (const QString& target : {QStringLiteral("picture"), QStringLiteral("ds_image")}) {
         put(target, QStringLiteral("turned.jpg"), MediaFixtures::jpeg(40, 30, 6));
         put(target, QStringLiteral("three-frames.gif"), MediaFixtures::gif(3));
         put(target, QStringLiteral("small.png"), MediaFixtures::png(20, 10));
+        put(target, QStringLiteral("shrinking-rgba.png"), pngOf(stripes({400, 200}, QImage::Format_ARGB32)));
+        put(target, QStringLiteral("shrinking-palette.png"), pngOf(stripes({320, 330}, QImage::Format_Indexed8)));
+        put(target, QStringLiteral("shrinking-gray16.png"), pngOf(stripes({700, 20}, QImage::Format_Grayscale16)));
     }
 }
 

@@ -206,9 +206,9 @@ TEST(PngThumbnail, PicturesItCannotReadAsTheyAreGoToTheGeneralReaderUnchanged)
     // EXIF orientation 6 (turned a quarter to the right), big-endian.
     const QByteArray exif = QByteArray::fromHex("4D4D002A00000008000101120003000000010006000000000000");
     const QByteArray gamma = QByteArray::fromHex("000186A0"); // 1.0
-    // White point and primaries of a wide-gamut display, each coordinate × 100000.
+    // The white point and primaries of a wide-gamut display, each coordinate × 100000.
     const QByteArray chromaticities =
-        QByteArray::fromHex("00007A2200008084" "0000FDE800008214" "000068B0000124F8" "00003A9800000BB8");
+        QByteArray::fromHex("00007A2600008084" "000109A000007D00" "0000678400010D88" "00003A9800001770");
     struct Case {
         const char* name;
         QByteArray png;
