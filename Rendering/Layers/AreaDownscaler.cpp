@@ -7,7 +7,7 @@ namespace Rendering {
 
 AreaDownscaler::AreaDownscaler(QSize source, QImage& output)
     : m_output(output), m_columns(spans(source.width(), output.width())), m_rows(spans(source.height(), output.height())),
-      m_current(std::size_t(output.width()) * 4, 0.0f), m_next(std::size_t(output.width()) * 4, 0.0f)
+      m_line(std::size_t(output.width()) * 4, 0.0f), m_current(std::size_t(output.width()) * 4, 0.0f), m_next(std::size_t(output.width()) * 4, 0.0f)
 {
 }
 
@@ -27,29 +27,34 @@ std::vector<AreaDownscaler::Span> AreaDownscaler::spans(int source, int output)
     return result;
 }
 
-void AreaDownscaler::push(const quint32* row)
+void AreaDownscaler::push(const uchar* row)
 {
     if (m_nextSourceRow >= int(m_rows.size()) || complete())
         return;
-    const Span vertical = m_rows[std::size_t(m_nextSourceRow)];
-    const bool hasBelow = vertical.rest > 0 && vertical.first + 1 < m_output.height();
+    // Across first, into one output-wide row, then down into the rows being built: the costly part runs once a
+    // source pixel with at most two weights.
+    std::fill(m_line.begin(), m_line.end(), 0.0f);
+    float* line = m_line.data();
     for (std::size_t x = 0; x < m_columns.size(); ++x) {
-        const Span horizontal = m_columns[x];
-        const quint32 pixel = row[x];
-        const float channels[4] = {float(qAlpha(pixel)), float(qRed(pixel)), float(qGreen(pixel)), float(qBlue(pixel))};
-        float* current = m_current.data() + std::size_t(horizontal.first) * 4;
-        float* next = m_next.data() + std::size_t(horizontal.first) * 4;
-        const bool hasRight = horizontal.rest > 0 && horizontal.first + 1 < m_output.width();
-        for (int c = 0; c < 4; ++c) {
-            current[c] += channels[c] * horizontal.weight * vertical.weight;
-            if (hasRight)
-                current[4 + c] += channels[c] * horizontal.rest * vertical.weight;
-            if (hasBelow) {
-                next[c] += channels[c] * horizontal.weight * vertical.rest;
-                if (hasRight)
-                    next[4 + c] += channels[c] * horizontal.rest * vertical.rest;
-            }
+        const Span span = m_columns[x];
+        const uchar* pixel = row + x * 4;
+        float* sums = line + std::size_t(span.first) * 4;
+        for (int c = 0; c < 4; ++c)
+            sums[c] += float(pixel[c]) * span.weight;
+        if (span.rest > 0 && span.first + 1 < m_output.width()) {
+            for (int c = 0; c < 4; ++c)
+                sums[4 + c] += float(pixel[c]) * span.rest;
         }
+    }
+    const Span vertical = m_rows[std::size_t(m_nextSourceRow)];
+    const std::size_t count = m_line.size();
+    float* current = m_current.data();
+    for (std::size_t i = 0; i < count; ++i)
+        current[i] += line[i] * vertical.weight;
+    if (vertical.rest > 0 && vertical.first + 1 < m_output.height()) {
+        float* next = m_next.data();
+        for (std::size_t i = 0; i < count; ++i)
+            next[i] += line[i] * vertical.rest;
     }
     ++m_nextSourceRow;
     // The output row is complete once the next source row starts on a later one (or there is none).
@@ -66,9 +71,9 @@ void AreaDownscaler::finishRow()
     const auto level = [](float sum) { return int(std::clamp(std::lround(sum), 0L, 255L)); };
     for (int x = 0; x < m_output.width(); ++x) {
         const float* sums = m_current.data() + std::size_t(x) * 4;
-        const int alpha = level(sums[0]);
+        const int alpha = level(sums[3]);
         // Premultiplied channels never exceed alpha, however the sums round.
-        line[x] = qRgba(std::min(alpha, level(sums[1])), std::min(alpha, level(sums[2])), std::min(alpha, level(sums[3])),
+        line[x] = qRgba(std::min(alpha, level(sums[0])), std::min(alpha, level(sums[1])), std::min(alpha, level(sums[2])),
                         alpha);
     }
     ++m_nextOutputRow;

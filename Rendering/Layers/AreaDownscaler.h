@@ -13,8 +13,9 @@ public:
     // `output` is premultiplied ARGB32 of a size no larger than `source` on either side; it must outlive this.
     AreaDownscaler(QSize source, QImage& output);
 
-    // The next source row: premultiplied ARGB32 pixels, as many as the source is wide.
-    void push(const quint32* row);
+    // The next source row: premultiplied pixels of four bytes (red, green, blue, alpha), as many as the source is
+    // wide.
+    void push(const uchar* row);
     // Whether every output row has been written.
     bool complete() const { return m_nextOutputRow >= m_output.height(); }
 
@@ -32,7 +33,9 @@ private:
     QImage& m_output;
     std::vector<Span> m_columns;
     std::vector<Span> m_rows;
-    // Weighted sums of the output row being built and of the one after it, four channels each.
+    // The source row just pushed, averaged across to the output width; then the weighted sums of the output row
+    // being built and of the one after it. Four channels a pixel each.
+    std::vector<float> m_line;
     std::vector<float> m_current;
     std::vector<float> m_next;
     int m_nextSourceRow = 0;

@@ -82,27 +82,28 @@ bool pngThumbnailRows(PngRead& state, png_bytep row, AreaDownscaler* downscaler,
 {
     if (setjmp(png_jmpbuf(state.png)))
         return false;
+    const bool opaque = (png_get_color_type(state.png, state.info) & PNG_COLOR_MASK_ALPHA) == 0
+                        && !png_get_valid(state.png, state.info, PNG_INFO_tRNS);
     png_set_expand(state.png);
     png_set_scale_16(state.png);
     png_set_gray_to_rgb(state.png);
     png_set_add_alpha(state.png, 0xFF, PNG_FILLER_AFTER);
     png_read_update_info(state.png, state.info);
-    if (png_get_rowbytes(state.png, state.info) != png_get_image_width(state.png, state.info) * 4)
-        return false;
     const png_uint_32 width = png_get_image_width(state.png, state.info);
-    auto* pixels = reinterpret_cast<quint32*>(row);
+    if (png_get_rowbytes(state.png, state.info) != std::size_t(width) * 4)
+        return false;
     for (int y = 0; y < height; ++y) {
         png_read_row(state.png, row, nullptr);
-        for (png_uint_32 x = 0; x < width; ++x) {
-            const png_bytep p = row + std::size_t(x) * 4;
-            const unsigned alpha = p[3];
-            const auto premultiplied = [alpha](unsigned channel) {
-                const unsigned t = channel * alpha + 128;
-                return int((t + (t >> 8)) >> 8);
-            };
-            pixels[x] = qRgba(premultiplied(p[0]), premultiplied(p[1]), premultiplied(p[2]), int(alpha));
+        // Rounded as Qt premultiplies, so that the result matches its pictures.
+        for (png_uint_32 x = 0; !opaque && x < width; ++x) {
+            const png_bytep pixel = row + std::size_t(x) * 4;
+            const unsigned alpha = pixel[3];
+            for (int c = 0; c < 3; ++c) {
+                const unsigned t = pixel[c] * alpha + 128;
+                pixel[c] = png_byte((t + (t >> 8)) >> 8);
+            }
         }
-        downscaler->push(pixels);
+        downscaler->push(row);
     }
     png_read_end(state.png, state.endInfo);
     return !state.animated && pngThumbnailPlain(state.png, state.endInfo);
@@ -134,9 +135,9 @@ std::optional<QImage> read(QIODevice& source, const std::function<QSize(QSize)>&
     QImage output(size, QImage::Format_ARGB32_Premultiplied);
     if (output.isNull())
         return std::nullopt;
-    std::vector<quint32> row(std::size_t(stored.width()));
+    std::vector<png_byte> row(std::size_t(stored.width()) * 4);
     AreaDownscaler downscaler(stored, output);
-    if (!pngThumbnailRows(state, reinterpret_cast<png_bytep>(row.data()), &downscaler, stored.height())
+    if (!pngThumbnailRows(state, row.data(), &downscaler, stored.height())
         || !downscaler.complete())
         return std::nullopt;
     return output;

@@ -191,7 +191,7 @@ TEST(PngThumbnail, AveragesTheAreaEachOutputPixelCovers)
     // Three pixels into two: each output pixel covers one and a half of them.
     QImage output(2, 1, QImage::Format_ARGB32_Premultiplied);
     AreaDownscaler downscaler({3, 1}, output);
-    const quint32 row[] = {qRgba(0, 0, 0, 255), qRgba(90, 90, 90, 255), qRgba(180, 180, 180, 255)};
+    const uchar row[] = {0, 0, 0, 255, 90, 90, 90, 255, 180, 180, 180, 255};
     downscaler.push(row);
     ASSERT_TRUE(downscaler.complete());
     EXPECT_EQ(qRed(output.pixel(0, 0)), 30);
