@@ -5,8 +5,6 @@
 #include "Rendering/RenderingError.h"
 #include "Rendering/Video/MediaLibraryTable.h"
 
-#include <algorithm>
-
 namespace Rendering::MediaCalls {
 
 namespace {
@@ -69,14 +67,6 @@ void encodeMP4(const FrameProvider& frames, const QList<double>& delays, const Q
                double height, double seconds)
 {
     mp4Encoder()(frames, delays, file, width, height, seconds);
-}
-
-void encodeMP4(const QList<QImage>& frames, const QList<double>& delays, const QUrl& file, double width,
-               double height, double seconds)
-{
-    const QList<double> paired = delays.first(std::min(frames.size(), delays.size()));
-    const FrameProvider provider = [&frames](qsizetype index) { return frames[index]; };
-    encodeMP4(provider, paired, file, width, height, seconds);
 }
 
 void addSoundtrack(const QString& video, const QString& sound, double start, double volume, const QString& output,

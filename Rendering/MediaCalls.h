@@ -22,9 +22,6 @@ void overlayVideo(const QString& video, const MemeLayout& layout, const OverlayT
 void writeVideoPreview(const QString& video, const QString& output);
 void encodeMP4(const FrameProvider& frames, const QList<double>& delays, const QUrl& file, double width,
                double height, double seconds);
-// Frames at hand: frames or delays beyond the shorter list are left out.
-void encodeMP4(const QList<QImage>& frames, const QList<double>& delays, const QUrl& file, double width,
-               double height, double seconds);
 void addSoundtrack(const QString& video, const QString& sound, double start, double volume, const QString& output,
                    const Support::CancelToken& token = {});
 

@@ -92,6 +92,20 @@ QImage loadPicture(const QUrl& file, double maxPixelSize, std::optional<Domain::
     return EffectFilter::apply(effect, *picture);
 }
 
+// An output frame: drawn straight into opaque pixels, which the encoders take as they are, when nothing in it can
+// be see-through; otherwise the general composed frame.
+QImage outputFrame(const QImage& picture, const MemeLayout& layout, const std::optional<QImage>& overlay)
+{
+    if (!overlay || picture.isNull())
+        throw RenderingError::cannotDraw();
+    std::optional<QImage> frame = composeOpaqueFrame(picture, layout, *overlay);
+    if (!frame)
+        frame = composeFrame(picture, layout, *overlay);
+    if (!frame)
+        throw RenderingError::cannotDraw();
+    return *std::move(frame);
+}
+
 // Where a moving meme's background frames come from: one picture, or an animation decoded as it is needed, with
 // the document's effect.
 struct MovingBackground {
@@ -118,17 +132,8 @@ FrameProvider frameComposer(MovingBackground background, std::shared_ptr<const F
         cancel.throwIfCancelled();
         if (i < 0 || i >= sequence->size())
             throw RenderingError::cannotDraw();
-        const std::optional<QImage> overlay = timeline->frame(sequence->overlayTimes[i]);
-        const QImage picture = state->frame(sequence->backgrounds[i]);
-        if (!overlay || picture.isNull())
-            throw RenderingError::cannotDraw();
-        // Opaque frames are drawn straight into opaque pixels, which both encoders take without converting.
-        std::optional<QImage> frame = composeOpaqueFrame(picture, layout, *overlay);
-        if (!frame)
-            frame = composeFrame(picture, layout, *overlay);
-        if (!frame)
-            throw RenderingError::cannotDraw();
-        return *std::move(frame);
+        return outputFrame(state->frame(sequence->backgrounds[i]), layout,
+                           timeline->frame(sequence->overlayTimes[i]));
     };
 }
 
@@ -203,17 +208,7 @@ Support::Task<RenderedMeme> renderStill(Support::Task<QImage> load, OverlayRende
 
     if (!moving && !plan.sound) {
         auto drawing = [picture, overlay, url = plan.url(MemeRenderer::jpegName)] {
-            const std::optional<QImage> drawn = overlay.timeline.frame(0);
-            if (!drawn)
-                throw RenderingError::cannotDraw();
-            // Drawn straight into opaque pixels, which the JPEG encoder takes as they are, when nothing in it can be
-            // see-through.
-            std::optional<QImage> frame = composeOpaqueFrame(picture, overlay.layout, *drawn);
-            if (!frame)
-                frame = composeFrame(picture, overlay.layout, *drawn);
-            if (!frame)
-                throw RenderingError::cannotDraw();
-            writeJPEG(*frame, url, jpegQuality);
+            writeJPEG(outputFrame(picture, overlay.layout, overlay.timeline.frame(0)), url, jpegQuality);
         };
         Support::Task<void> job = Support::inPool(std::move(drawing));
         co_await std::move(job);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <functional>
 
 namespace Rendering {
@@ -10,5 +11,11 @@ namespace Rendering {
 // each from the first frame; a provider may therefore decode and compose as it goes. It throws to end the write
 // (a cancelled render, a frame that cannot be drawn).
 using FrameProvider = std::function<QImage(qsizetype index)>;
+
+// The frames of a list, for the writers' list forms; the list must outlive the provider.
+inline FrameProvider listedFrames(const QList<QImage>& frames)
+{
+    return [&frames](qsizetype index) { return frames[index]; };
+}
 
 } // namespace Rendering

@@ -160,9 +160,10 @@ void addColors(liq_histogram* histogram, liq_attr* attr, const std::vector<Color
 
 bool hasTransparency(const QImage& rgba)
 {
+    const int width = rgba.width();
     for (int y = 0; y < rgba.height(); ++y) {
         const uchar* row = rgba.constScanLine(y);
-        for (int x = 0; x < rgba.width(); ++x)
+        for (int x = 0; x < width; ++x)
             if (row[x * 4 + 3] != 255)
                 return true;
     }
@@ -360,7 +361,7 @@ void writeGIF(const FrameProvider& frames, const QList<double>& delays, const QU
 void writeGIF(const QList<QImage>& frames, const QList<double>& delays, const QUrl& file)
 {
     const qsizetype count = std::min(frames.size(), delays.size());
-    writeGIF([&frames](qsizetype index) { return frames[index]; }, delays.first(count), file);
+    writeGIF(listedFrames(frames), delays.first(count), file);
 }
 
 } // namespace Rendering

@@ -3,12 +3,11 @@
 #include "Rendering/Export/Mp4Muxer.h"
 #include "Rendering/Export/Mp4Timetable.h"
 #include "Rendering/RenderingError.h"
+#include "Support/Async/InPool.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QSysInfo>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -317,28 +316,18 @@ void encodeMP4(const FrameProvider& frames, const QList<double>& delays, const Q
 void encodeMP4(const QList<QImage>& frames, const QList<double>& delays, const QUrl& file, double width,
                double height, double seconds)
 {
-    const QList<double> paired = delays.first(std::min(frames.size(), delays.size()));
-    const FrameProvider provider = [&frames](qsizetype index) { return frames[index]; };
-    encodeMP4(provider, paired, file, width, height, seconds);
+    encodeMP4(listedFrames(frames), delays.first(std::min(frames.size(), delays.size())), file, width, height,
+              seconds);
 }
 
 Support::Task<void> writeMP4(QList<QImage> frames, QList<double> delays, QUrl file, double width, double height,
                              double seconds)
 {
-    // Encoding takes long: it runs on the thread pool with its own copies of the (shared) frames. The future is
-    // made in a statement of its own: GCC 12 destroys a lambda's captures twice when the lambda is a temporary of
-    // a co_await expression.
-    QFuture<std::exception_ptr> encoding = QtConcurrent::run([frames, delays, file, width, height, seconds] {
-        try {
-            encodeMP4(frames, delays, file, width, height, seconds);
-            return std::exception_ptr();
-        } catch (...) {
-            return std::current_exception();
-        }
-    });
-    const std::exception_ptr failure = co_await encoding;
-    if (failure)
-        std::rethrow_exception(failure);
+    // Encoding takes long: it runs on the thread pool with its own copies of the (shared) frames.
+    auto encoding = [frames = std::move(frames), delays = std::move(delays), file = std::move(file), width, height,
+                     seconds] { encodeMP4(frames, delays, file, width, height, seconds); };
+    Support::Task<void> job = Support::inPool(std::move(encoding));
+    co_await std::move(job);
 }
 
 } // namespace Rendering
